@@ -1,0 +1,17 @@
+#include "app/input.h"
+
+#include "app/camera.h"
+#include "app/scene.h"
+#include "app/vehicle.h"
+
+void mouseButton(int button, int state, int x, int y) { pressButton(camera, button, state, x, y); }
+
+void mouseDrag(int x, int y) { dragTo(camera, x, y); }
+
+// Every idle cycle moves the camera and draws exactly one frame.
+void idleFrame() {
+    advanceCamera(camera, walkArea);
+    displayScene();
+}
+
+void specialKeyPressed(int key, int, int) { pressSpecialKey(vehicle, key); }

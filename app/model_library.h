@@ -1,0 +1,32 @@
+// The program's models, kept by file name for the life of the program.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "model/model_types.h"
+
+struct ModelListEntry {
+    std::string name;                      // file name as the folder search reported it
+    std::unique_ptr<Model3DS> model;       // null only when it could not be allocated
+    std::unique_ptr<ModelListEntry> next;  // the entry added before this one
+};
+
+// The head is the most recently added entry.
+struct ModelList {
+    std::unique_ptr<ModelListEntry> head;
+};
+
+extern ModelList modelList;
+
+// Loads every *.3ds file of the `data` folder below the current directory,
+// printing the loader's line and then "[3DS] Model '<name>' stored" for each.
+void loadModelLibrary();
+// Puts a new entry at the head of the list; the entry owns `model`.
+void addModel(Model3DS* model, const std::string& name);
+// The model of the first entry named `name` or `name` + ".3ds", ignoring
+// ASCII case; null when there is none.
+Model3DS* findModel(const std::string& name);
+// Draws the named model at the current modelview matrix; -1 means no
+// override texture. Does nothing when the name is unknown.
+void drawModelByName(const std::string& name, int texture);

@@ -1,0 +1,4 @@
+// The fixed scene: one complete frame per call.
+#pragma once
+
+void displayScene();

@@ -1,0 +1,91 @@
+// The in-memory records of a loaded 3D Studio model. Plain data with public
+// fields; the member operations live with the code that does the work:
+// loading in model/, loadMap in texture/, finishing and drawing in render/.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ChunkStream;
+struct Model3DS;
+
+using Colour = std::array<float, 3>;
+
+// The header of one chunk as read from the file.
+struct ChunkHeader {
+    std::uint16_t id = 0;
+    std::uint32_t length = 0;  // of the whole chunk, these 6 header bytes included
+};
+
+// One surface description, built from one material block.
+struct Material {
+    std::string name;
+    // A block without a colour or fraction chunk keeps OpenGL's own default
+    // material values, so undefined materials draw a stable neutral grey.
+    Colour diffuse{0.8f, 0.8f, 0.8f};
+    Colour ambient{0.2f, 0.2f, 0.2f};
+    Colour specular{0.0f, 0.0f, 0.0f};
+    float shininess = 0.0f;          // fraction, file percent x 0.01
+    float shininessStrength = 0.0f;  // fraction that scales `specular`
+    std::uint32_t texture = 0;       // GL texture name, meaningful when `textured`
+    std::uint32_t bumpTexture = 0;   // GL texture name, meaningful when `bumpTextured`
+    bool textured = false;
+    bool bumpTextured = false;
+    bool twoSided = false;
+    std::uint32_t displayList = 0;  // GL list reserved when the block was read
+
+    // Loads the image at `path` into a new texture object and records it in
+    // the slot that `chunkId` names (0xA200 texture map, 0xA230 bump map).
+    void loadMap(std::string path, int chunkId);
+};
+
+// One triangle mesh, built from one object chunk.
+struct MeshObject {
+    std::string name;
+    Model3DS* owner = nullptr;  // not owning; models never move once loaded
+    std::vector<float> vertices;            // x, y, z per vertex, model axes, scaled
+    std::vector<float> normals;             // parallel to `vertices` once finished
+    std::vector<std::uint16_t> faceIndices; // three vertex numbers per triangle
+    std::vector<float> texCoords;           // u, v per vertex, as in the file
+    // Material name -> triangle numbers while reading; three vertex numbers
+    // per listed triangle once finished.
+    std::map<std::string, std::vector<std::uint16_t>> faceGroups;
+
+    void finishMesh();
+    void computeNormals();
+    void expandFaceGroups();
+    void draw(std::uint32_t overrideTexture, bool record);
+};
+
+// One model file.
+struct Model3DS {
+    std::string name;       // file name; the whole path until the path is split
+    std::string directory;  // path up to and including its last '/' or '\'
+    std::vector<MeshObject> meshes;
+    std::map<std::string, Material> materials;
+    float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f, minZ = 0.0f, maxZ = 0.0f;
+    float scale = 1.0f;
+    std::array<float, 3> centre{0.0f, 0.0f, 0.0f};
+    bool drawnOnce = false;
+
+    // Load-time working state.
+    std::unique_ptr<MeshObject> currentMesh;
+    std::unique_ptr<Material> currentMaterial;
+    Colour lastColour{0.0f, 0.0f, 0.0f};
+    float lastPercent = 0.0f;
+    std::string lastMapName;
+
+    Model3DS() = default;
+    // Loads the model file at `path`, printing one outcome line. Needs a
+    // current GL context: material blocks reserve display lists.
+    Model3DS(const char* path, float scale);
+    Model3DS(const Model3DS&) = delete;
+    Model3DS& operator=(const Model3DS&) = delete;
+
+    void readChunks(ChunkStream& stream, std::int32_t start, std::int32_t length);
+    void draw(std::uint32_t overrideTexture, bool centred);
+};

@@ -1,0 +1,22 @@
+// Path conventions of the host system.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The separator the program puts between a folder and a file name:
+// '\\' on Windows, '/' elsewhere.
+char pathSeparator();
+
+// The current directory, or nothing when the system cannot tell it.
+std::optional<std::string> currentDirectory();
+
+// The name under which `path` is opened. Model files name their maps the
+// Windows way (`maps\WOOD.BMP`); on POSIX a backslash is read as a separator,
+// and when no file has exactly the given name, each component is matched
+// against its folder ignoring ASCII case. On Windows the path is unchanged.
+std::string resolvePath(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "platform/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+namespace platform {
+
+MappedFile::MappedFile(const std::string& path) {
+    fd_ = open(resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        status_ = Status::OpenFailed;
+        return;
+    }
+    struct stat info {};
+    if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+        status_ = Status::OpenFailed;
+        return;
+    }
+    if (info.st_size == 0) {
+        status_ = Status::Empty;
+        return;
+    }
+    void* view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (view == MAP_FAILED) {
+        status_ = Status::MapFailed;
+        return;
+    }
+    data_ = static_cast<const unsigned char*>(view);
+    size_ = static_cast<std::size_t>(info.st_size);
+    status_ = Status::Mapped;
+}
+
+MappedFile::~MappedFile() {
+    if (data_ != nullptr) munmap(const_cast<unsigned char*>(data_), size_);
+    if (fd_ >= 0) close(fd_);
+}
+
+}  // namespace platform

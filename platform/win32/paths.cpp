@@ -1,0 +1,22 @@
+#include "platform/paths.h"
+
+#include <windows.h>
+
+namespace platform {
+
+char pathSeparator() { return '\\'; }
+
+std::optional<std::string> currentDirectory() {
+    const DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    if (needed == 0) return std::nullopt;
+    std::string buffer(needed, '\0');
+    const DWORD written = GetCurrentDirectoryA(needed, buffer.data());
+    if (written == 0 || written >= needed) return std::nullopt;
+    buffer.resize(written);
+    return buffer;
+}
+
+// Windows opens names without regard to case and takes either separator.
+std::string resolvePath(const std::string& path) { return path; }
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#include "tools/writers/byte_writer.h"
+
+#include <cstdio>
+
+namespace writers {
+
+bool writeFile(const std::string& path, const Bytes& data) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace writers
