@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Dolmira needs on Debian 12.
+# Usage: scripts/setup.sh [run|test]   (default: test, which is a superset)
+set -euo pipefail
+purpose=${1:-test}
+
+packages=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
+          libgl1-mesa-dri xvfb xdotool imagemagick x11-utils)
+if [ "$purpose" = test ]; then
+    packages+=(libgtest-dev libosmesa6-dev python3 clang libclang-rt-14-dev valgrind)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

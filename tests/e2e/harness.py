@@ -1,0 +1,230 @@
+"""Runs the real dolmira under its own Xvfb and drives it like a person.
+
+A Viewer starts a private X server, starts the program in a fresh folder
+with the data/ files given, waits for its window, sends keys and mouse input
+with xdotool, takes screenshots and collects the console output and exit
+status. Every wait is bounded, and only processes started here are ended.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+EXE = os.environ.get("DOLMIRA_EXE", os.path.join(os.path.dirname(__file__), "../../build/dolmira"))
+WAIT = 20.0  # seconds, for anything that should happen "soon"
+
+
+class Image:
+    """A screenshot as RGB triples; (0, 0) is the top-left pixel."""
+
+    def __init__(self, path):
+        self.path = path
+        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                             capture_output=True).stdout
+        # P6 header: magic, width, height, maxval, each followed by whitespace.
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            end = pos
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[pos:end])
+            pos = end
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = ppm[pos + 1:]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def count(self, predicate, box=None):
+        """Pixels within box (x0, y0, x1, y1, exclusive ends) that satisfy predicate."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if predicate(self.pixel(x, y)))
+
+
+def near(rgb, expected, tolerance=3):
+    return all(abs(a - b) <= tolerance for a, b in zip(rgb, expected))
+
+
+BACKGROUND = (51, 51, 255)  # the clear colour (0.2, 0.2, 1.0)
+
+
+class Viewer:
+    """with Viewer(data={"a.3ds": bytes, ...}) as v: v.key("Escape"); v.wait_exit()"""
+
+    def __init__(self, data=None, data_dir=None, args=(), screen="1280x1024x24", make_data_folder=True):
+        self.workdir = tempfile.mkdtemp(prefix="dolmira-e2e-")
+        data_path = os.path.join(self.workdir, "data")
+        if data_dir is not None:
+            shutil.copytree(data_dir, data_path)
+        elif make_data_folder:
+            os.makedirs(data_path)
+        for name, content in (data or {}).items():
+            path = os.path.join(data_path, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            if content is None:
+                os.makedirs(path)  # a folder
+            else:
+                with open(path, "wb") as f:
+                    f.write(content)
+        self.args = list(args)
+        self.screen = screen
+        self.xvfb = None
+        self.process = None
+        self.window = None
+        self.display = None
+        self._stdout_path = os.path.join(self.workdir, "stdout.txt")
+        self._shots = 0
+
+    # -- life cycle ---------------------------------------------------------
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def start(self, wait_for_window=True):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + WAIT
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.stdout_file = open(self._stdout_path, "wb")
+        self.stderr_file = open(os.path.join(self.workdir, "stderr.txt"), "wb")
+        self.process = subprocess.Popen([os.path.abspath(EXE)] + self.args, cwd=self.workdir, env=self.env,
+                                        stdout=self.stdout_file, stderr=self.stderr_file)
+        if wait_for_window:
+            self.window = self.wait_window()
+        return self
+
+    def close(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(timeout=WAIT)
+        if self.xvfb is not None and self.xvfb.poll() is None:
+            self.xvfb.send_signal(signal.SIGTERM)
+            try:
+                self.xvfb.wait(timeout=WAIT)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+        for f in (getattr(self, "stdout_file", None), getattr(self, "stderr_file", None)):
+            if f is not None:
+                f.close()
+        if os.environ.get("DOLMIRA_KEEP_E2E") is None:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+
+    # -- X helpers ----------------------------------------------------------
+
+    def xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True,
+                                timeout=WAIT)
+        if check and result.returncode != 0:
+            raise RuntimeError("xdotool %s failed: %s" % (args, result.stderr))
+        return result.stdout
+
+    def wait_window(self, title="Dolmira"):
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError("dolmira ended before its window showed: %s" % self.output())
+            found = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False).split()
+            if found:
+                return found[0]
+            time.sleep(0.1)
+        raise RuntimeError("no window titled %r within %s s" % (title, WAIT))
+
+    def geometry(self):
+        """(x, y, width, height) of the window on the screen."""
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", self.window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value)
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def title(self):
+        return self.xdotool("getwindowname", self.window).strip()
+
+    def focus(self):
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def key(self, *keys, delay_ms=30):
+        """Types keys (X keysym names) into the focused window."""
+        self.focus()
+        self.xdotool("key", "--delay", delay_ms, *keys)
+
+    def mouse_move(self, x, y):
+        """Moves the pointer to (x, y) in window coordinates."""
+        self.xdotool("mousemove", "--window", self.window, x, y)
+
+    def mouse_down(self, button, x, y):
+        self.mouse_move(x, y)
+        self.xdotool("mousedown", button)
+
+    def mouse_up(self, button):
+        self.xdotool("mouseup", button)
+
+    def resize(self, width, height):
+        self.xdotool("windowsize", "--sync", self.window, width, height)
+
+    def screenshot(self, name=None):
+        """Saves the window's content as a PNG and returns it as an Image."""
+        self._shots += 1
+        path = os.path.join(self.workdir, name or "shot%03d.png" % self._shots)
+        subprocess.run(["import", "-window", self.window, path], env=self.env, check=True, timeout=WAIT,
+                       capture_output=True)
+        return Image(path)
+
+    def screenshot_screen(self):
+        self._shots += 1
+        path = os.path.join(self.workdir, "screen%03d.png" % self._shots)
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=WAIT,
+                       capture_output=True)
+        return Image(path)
+
+    def wait_until(self, condition, timeout=WAIT, interval=0.2):
+        """Polls condition() until it returns something true; returns it or None."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = condition()
+            if value or time.monotonic() >= deadline:
+                return value
+            time.sleep(interval)
+
+    # -- the program --------------------------------------------------------
+
+    def wait_exit(self, timeout=WAIT):
+        """The exit status, or None when the program is still running after timeout."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def running(self):
+        return self.process.poll() is None
+
+    def output(self):
+        self.stdout_file.flush()
+        with open(self._stdout_path, "rb") as f:
+            return f.read().decode("latin-1")
+
+    def lines(self):
+        return self.output().splitlines()

@@ -1,0 +1,76 @@
+"""The window, the quit and full-screen keys, and the model library's console lines."""
+
+import time
+import unittest
+
+from harness import BACKGROUND, Viewer, near
+
+
+def empty_file():
+    return b""
+
+
+class WindowTest(unittest.TestCase):
+    def test_without_data_folder_shows_an_empty_blue_window(self):
+        with Viewer(make_data_folder=False) as viewer:
+            self.assertEqual(viewer.title(), "Dolmira")
+            self.assertEqual(viewer.geometry(), (0, 0, 640, 480))
+            shot = viewer.wait_until(lambda: (lambda s: s if near(s.pixel(320, 240), BACKGROUND) else None)(
+                viewer.screenshot()))
+            self.assertIsNotNone(shot, "the window never showed the background colour")
+            for x, y in [(0, 0), (639, 0), (0, 479), (639, 479), (320, 240)]:
+                self.assertTrue(near(shot.pixel(x, y), BACKGROUND), (x, y, shot.pixel(x, y)))
+            self.assertTrue(viewer.running())
+            self.assertEqual(viewer.output(), "")
+
+    def test_glut_options_on_the_command_line_are_honoured(self):
+        # -geometry is GLUT's own option; -display is covered by every run here.
+        with Viewer(args=["-geometry", "320x200+0+0"]) as viewer:
+            # The program asks for 640 x 480 itself after glutInit, which wins.
+            self.assertEqual(viewer.geometry()[2:], (640, 480))
+            self.assertTrue(viewer.running())
+
+
+class KeyTest(unittest.TestCase):
+    def test_quit_keys_end_with_status_1(self):
+        for key in ["Escape", "k"]:
+            with self.subTest(key=key), Viewer() as viewer:
+                viewer.key(key)
+                self.assertEqual(viewer.wait_exit(), 1)
+
+    def test_other_keys_do_nothing(self):
+        with Viewer() as viewer:
+            viewer.key("K", "a", "Return", "shift+k")
+            self.assertIsNone(viewer.wait_exit(timeout=1.5))
+            viewer.key("Escape")
+            self.assertEqual(viewer.wait_exit(), 1)
+
+    def test_space_goes_full_screen_and_stays_there(self):
+        with Viewer() as viewer:
+            viewer.key("space")
+            full = viewer.wait_until(lambda: viewer.geometry() == (0, 0, 1280, 1024))
+            self.assertTrue(full, viewer.geometry())
+            viewer.key("space")
+            time.sleep(0.5)
+            self.assertEqual(viewer.geometry(), (0, 0, 1280, 1024))
+            shot = viewer.wait_until(
+                lambda: (lambda s: s if near(s.pixel(1200, 1000), BACKGROUND) else None)(viewer.screenshot()))
+            self.assertIsNotNone(shot, "the full-screen window is not redrawn to its new size")
+            self.assertTrue(viewer.running())
+
+
+class LibraryTest(unittest.TestCase):
+    def test_each_file_prints_its_loader_line_then_its_stored_line(self):
+        data = {"a.3ds": b"", "d.3ds": None, "b.3DS": b"XX not a model", "c.txt": b"ignored"}
+        with Viewer(data=data) as viewer:
+            lines = viewer.lines()
+        self.assertEqual(len(lines), 4, lines)
+        for name, outcome in [("a.3ds", "[3DS] ERROR: Model 'data/a.3ds' is empty"),
+                              ("b.3DS", "[3DS] ERROR: Model 'data/b.3DS' is not a valid 3DS file")]:
+            index = lines.index(outcome)
+            self.assertEqual(lines[index + 1], "[3DS] Model '%s' stored" % name)
+        self.assertFalse(any("d.3ds" in line for line in lines), lines)
+
+
+if __name__ == "__main__":
+    unittest.main()
