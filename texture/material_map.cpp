@@ -1,3 +1,48 @@
-// PLACEHOLDER: replaced by the texture-map work.
+// Material::loadMap: picks the loader from the map file's name and records
+// the texture object in the material's texture or bump-map slot.
+#include <GL/gl.h>
+
+#include <string>
+
 #include "model/model_types.h"
-void Material::loadMap(std::string, int) {}
+#include "platform/console.h"
+#include "platform/text.h"
+#include "texture/bmp_texture_loader.h"
+#include "texture/tga_texture_loader.h"
+
+namespace {
+
+constexpr int kTextureMapChunk = 0xA200;
+constexpr int kBumpMapChunk = 0xA230;
+
+void loadTgaTexture(std::string fileName, GLuint textureName) { TgaTextureLoader{fileName.c_str(), textureName}; }
+void loadBmpTexture(std::string fileName, GLuint textureName) { BmpTextureLoader{fileName.c_str(), textureName}; }
+
+}  // namespace
+
+void Material::loadMap(std::string path, int chunkId) {
+    // Map names come from files written on Windows; the lower-cased path is
+    // the one opened and printed (the file lookup forgives letter case).
+    path = platform::lowerCasedAscii(std::move(path));
+    // Plain substring searches, ".tga" first: "wall.tga.bmp" is a TGA.
+    const bool isTga = path.find(".tga") != std::string::npos;
+    if (!isTga && path.find(".bmp") == std::string::npos) {
+        platform::printLine("[3DS] WARNING: Could not load map '" + path + "'\n[3DS] WARNING: (texture must be TGA or BMP)");
+        return;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (isTga) {
+        loadTgaTexture(path, name);
+    } else {
+        loadBmpTexture(path, name);
+    }
+    // Recorded whatever the loader reported: the name exists either way.
+    if (chunkId == kTextureMapChunk) {
+        texture = name;
+        textured = true;
+    } else if (chunkId == kBumpMapChunk) {
+        bumpTexture = name;
+        bumpTextured = true;
+    }
+}

@@ -1,0 +1,15 @@
+// Loads an uncompressed 24- or 32-bit Windows bitmap into a texture object.
+#pragma once
+
+#include <cstdint>
+
+class BmpTextureLoader {
+public:
+    // Does the whole load and prints its outcome. Needs a current GL context.
+    BmpTextureLoader(const char* fileName, std::uint32_t textureName);
+
+    // From the information header, as soon as the file is mapped.
+    std::int32_t width = 0;
+    std::int32_t height = 0;  // negative for rows stored top row first
+    std::uint32_t bitsPerPixel = 0;
+};

@@ -1,0 +1,16 @@
+// Loads an uncompressed true-colour 24- or 32-bit Truevision TGA file into a
+// texture object.
+#pragma once
+
+#include <cstdint>
+
+class TgaTextureLoader {
+public:
+    // Does the whole load and prints its outcome. Needs a current GL context.
+    TgaTextureLoader(const char* fileName, std::uint32_t textureName);
+
+    // From the header, as soon as the file is mapped.
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bitsPerPixel = 0;
+};
