@@ -1,4 +1,74 @@
-// PLACEHOLDER: replaced by the loading work.
+// The loading driver: maps one model file, checks its root chunk, runs the
+// chunk walk over the whole file and prints the one outcome line.
+#include <cstdint>
+#include <string>
+
+#include "model/chunk_ids.h"
+#include "model/chunk_stream.h"
 #include "model/model_types.h"
-Model3DS::Model3DS(const char* path, float s) : name(path), scale(s) {}
-void Model3DS::readChunks(ChunkStream&, std::int32_t, std::int32_t) {}
+#include "platform/console.h"
+#include "platform/mapped_file.h"
+
+namespace {
+
+enum class Outcome { CouldNotOpen, Empty, NotValid, Loaded };
+
+std::string outcomeLine(Outcome outcome, const std::string& path) {
+    switch (outcome) {
+        case Outcome::CouldNotOpen: return "[3DS] ERROR: Could not open '" + path + "'";
+        case Outcome::Empty: return "[3DS] ERROR: Model '" + path + "' is empty";
+        case Outcome::NotValid: return "[3DS] ERROR: Model '" + path + "' is not a valid 3DS file";
+        case Outcome::Loaded: break;
+    }
+    return "[3DS] Model '" + path + "' loaded";
+}
+
+// `directory` keeps the path up to and including its last '/' or '\'.
+void splitPath(Model3DS& model, const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    const std::size_t nameStart = cut == std::string::npos ? 0 : cut + 1;
+    model.directory = path.substr(0, nameStart);
+    model.name = path.substr(nameStart);
+}
+
+// Everything between opening and closing the file; the mapping is released
+// on return, whichever way the load ends.
+Outcome load(Model3DS& model, const std::string& path) {
+    const platform::MappedFile file(path);
+    switch (file.status()) {
+        case platform::MappedFile::Status::Mapped: break;
+        case platform::MappedFile::Status::Empty: return Outcome::Empty;
+        case platform::MappedFile::Status::OpenFailed:
+        case platform::MappedFile::Status::MapFailed: return Outcome::CouldNotOpen;
+    }
+    splitPath(model, path);
+
+    ChunkStream stream(file.data(), file.size());
+    ChunkHeader root;
+    if (!stream.readHeader(root) || root.id != chunkValue(ChunkId::Main)) return Outcome::NotValid;
+
+    model.minX = model.minY = model.minZ = kBoxSeed;
+    model.maxX = model.maxY = model.maxZ = -kBoxSeed;
+
+    // Each pass covers the root's declared length from where it starts, so
+    // bytes after the root's end are walked by further passes. Every pass
+    // reads at least one header or meets the end; a root length of zero or
+    // less (as a signed number) would end each pass before it reads
+    // anything, so it ends the passes instead.
+    const auto rootLength = static_cast<std::int32_t>(root.length);
+    while (rootLength > 0 && !stream.eof()) {
+        model.readChunks(stream, static_cast<std::int32_t>(stream.tell()), rootLength);
+    }
+
+    model.centre = {(model.minX + model.maxX) * 0.5f, (model.minY + model.maxY) * 0.5f,
+                    (model.minZ + model.maxZ) * 0.5f};
+    return Outcome::Loaded;
+}
+
+}  // namespace
+
+Model3DS::Model3DS(const char* path, float s) : name(path), scale(s) {
+    const std::string shown(path);
+    const Outcome outcome = load(*this, shown);
+    platform::printLine(outcomeLine(outcome, shown));
+}

@@ -1,0 +1,109 @@
+// A bounded reader over the bytes of one mapped model file, with the position,
+// failed and end-of-file behaviour the chunk walk is written against: a read
+// that wants more bytes than remain moves to the end and leaves the stream
+// failed; a failed stream reports position -1 and ignores
+// seeks. Lists come out as views of whole records, never of more records than
+// the bytes left can hold, so callers copy each list once into an array of
+// its final size.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <span>
+
+#include "model/model_types.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "model files are little-endian and are read with plain copies");
+
+class ChunkStream {
+public:
+    // Positions in model files are signed 32-bit numbers: bytes beyond the
+    // largest such position are not part of the stream.
+    ChunkStream(const unsigned char* data, std::size_t size)
+        : data_(data), size_(std::min<std::size_t>(size, std::numeric_limits<std::int32_t>::max())) {}
+
+    // The position, or -1 once a read has failed.
+    std::int64_t tell() const { return failed_ ? -1 : static_cast<std::int64_t>(pos_); }
+    std::size_t position() const { return pos_; }
+    std::size_t size() const { return size_; }
+    std::size_t remaining() const { return size_ - pos_; }
+    bool failed() const { return failed_; }
+    // A read has met the end of the bytes (reading exactly up to it has not).
+    bool eof() const { return eof_; }
+
+    // Moves to `to`, or to the end when `to` lies past it; nothing once failed.
+    void seek(std::int64_t to) {
+        if (failed_) return;
+        pos_ = to < 0 ? 0 : std::min(static_cast<std::size_t>(to), size_);
+        eof_ = false;
+    }
+
+    // Copies `n` bytes to `out`; false, failed and at the end when fewer remain.
+    bool read(void* out, std::size_t n) {
+        if (failed_ || n > remaining()) {
+            fail();
+            return false;
+        }
+        std::memcpy(out, data_ + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    template <typename T>
+    bool read(T& value) {
+        return read(&value, sizeof value);
+    }
+
+    // A chunk header: u16 id, u32 length. False (and failed) when not all six
+    // bytes remain.
+    bool readHeader(ChunkHeader& header) {
+        unsigned char bytes[6];
+        if (!read(bytes, sizeof bytes)) return false;
+        std::memcpy(&header.id, bytes, 2);
+        std::memcpy(&header.length, bytes + 2, 4);
+        return true;
+    }
+
+    // The next byte, or -1 (and failed) at the end.
+    int byte() {
+        if (failed_ || pos_ == size_) {
+            fail();
+            return -1;
+        }
+        return data_[pos_++];
+    }
+
+    // The bytes of up to `count` records of `recordSize` bytes: all of them
+    // when they fit, otherwise the whole records that remain, after which the
+    // stream is failed. Callers divide the span's size by `recordSize`.
+    std::span<const unsigned char> records(std::size_t count, std::size_t recordSize) {
+        if (failed_) return {};
+        const std::size_t fit = remaining() / recordSize;
+        const std::size_t taken = std::min(count, fit);
+        const std::span<const unsigned char> view(data_ + pos_, taken * recordSize);
+        pos_ += taken * recordSize;
+        if (taken < count) fail();
+        return view;
+    }
+
+    // How deeply the walk has nested on this stream; the walk keeps it so that
+    // no file can make it recurse without bound.
+    int depth = 0;
+
+private:
+    void fail() {
+        failed_ = true;
+        eof_ = true;
+        pos_ = size_;
+    }
+
+    const unsigned char* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    bool failed_ = false;
+    bool eof_ = false;
+};
