@@ -54,6 +54,10 @@ struct MeshObject {
     // Material name -> triangle numbers while reading; three vertex numbers
     // per listed triangle once finished.
     std::map<std::string, std::vector<std::uint16_t>> faceGroups;
+    // Material name -> the GL display list holding that group's triangles,
+    // reserved when the group is first recorded. Each group of each mesh has
+    // its own list, so meshes that share a material keep their own geometry.
+    std::map<std::string, std::uint32_t> groupLists;
 
     void finishMesh();
     void computeNormals();

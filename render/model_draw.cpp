@@ -1,0 +1,44 @@
+// Draws a whole model: the state its meshes share, an optional move of its
+// centre to the origin, and the choice between recording and replaying.
+#include "model/model_types.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+void restoreEnable(GLenum capability, GLboolean wasOn) {
+    if (wasOn == GL_TRUE)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
+}  // namespace
+
+void Model3DS::draw(std::uint32_t overrideTexture, bool centred) {
+    GLboolean genS = GL_FALSE;
+    GLboolean genT = GL_FALSE;
+    glGetBooleanv(GL_TEXTURE_GEN_S, &genS);
+    glGetBooleanv(GL_TEXTURE_GEN_T, &genT);
+
+    glShadeModel(GL_SMOOTH);
+    // An override texture has no coordinates of its own in the model, so
+    // OpenGL generates them; otherwise the model's own coordinates apply.
+    if (overrideTexture != 0) {
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+    } else {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+
+    glPushMatrix();
+    if (centred) glTranslatef(-centre[0], -centre[1], -centre[2]);
+    const bool record = !drawnOnce;
+    for (MeshObject& mesh : meshes) mesh.draw(overrideTexture, record);
+    drawnOnce = true;
+    glPopMatrix();
+
+    restoreEnable(GL_TEXTURE_GEN_S, genS);
+    restoreEnable(GL_TEXTURE_GEN_T, genT);
+}
