@@ -21,6 +21,14 @@ std::string line(const LoaderWords& words, std::string_view before, std::string_
     return text;
 }
 
+// The power of two nearest to `n` (at least 1), halfway cases going up.
+int nearestPowerOfTwo(int n) {
+    int power = 1;
+    while (power < n && power <= INT_MAX / 2) power *= 2;
+    if (power > n && n - power / 2 < power - n) power /= 2;
+    return power;
+}
+
 enum class Outcome { Refused, Loaded, MipmapsFailed };
 
 // The top-down rows of `rows` in `file`, bottom row first: GLU takes rows
@@ -170,8 +178,34 @@ bool uploadMipmaps(std::uint32_t textureName, const PixelFormat& format, int wid
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    const GLint result = gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format.internalFormat), width,
-                                           height, format.pixelFormat, GL_UNSIGNED_BYTE, pixels);
+
+    // GLU's mipmap builder (9.0) leaves the top row black when it rescales
+    // the width of an image whose height needs no rescaling. gluScaleImage
+    // has no such fault, so images of other sizes are scaled here first, to
+    // the nearest powers of two as GLU would, and built from that copy.
+    GLint result = GLU_INVALID_VALUE;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const int scaledWidth = width >= 1 ? std::min(nearestPowerOfTwo(width), maxSize) : width;
+    const int scaledHeight = height >= 1 ? std::min(nearestPowerOfTwo(height), maxSize) : height;
+    if (width >= 1 && height >= 1 && (scaledWidth != width || scaledHeight != height)) {
+        std::vector<unsigned char> scaled(std::size_t(scaledWidth) * std::size_t(scaledHeight) * format.bytesPerPixel);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+        result = gluScaleImage(format.pixelFormat, width, height, GL_UNSIGNED_BYTE, pixels, scaledWidth,
+                               scaledHeight, GL_UNSIGNED_BYTE, scaled.data());
+        if (result == 0) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            result = gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format.internalFormat), scaledWidth,
+                                       scaledHeight, format.pixelFormat, GL_UNSIGNED_BYTE, scaled.data());
+        }
+    } else {
+        result = gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format.internalFormat), width, height,
+                                   format.pixelFormat, GL_UNSIGNED_BYTE, pixels);
+    }
     glPopClientAttrib();
     return result == 0;
 }
