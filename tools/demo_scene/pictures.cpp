@@ -1,0 +1,159 @@
+#include "tools/demo_scene/pictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scene {
+
+namespace {
+
+std::uint32_t hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
+    std::uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h;
+}
+
+float lattice(int x, int y, int period, std::uint32_t seed) {
+    const auto wrap = [period](int v) { return static_cast<std::uint32_t>(((v % period) + period) % period); };
+    return float(hash(wrap(x), wrap(y), seed) & 0xFFFF) / 65535.0f;
+}
+
+float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+
+std::uint8_t clampByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
+
+// Shades `base` by `factor` (1 keeps it).
+void put(writers::Picture& p, int x, int y, Rgb base, float factor) {
+    p.set(x, y, clampByte(base.r * factor), clampByte(base.g * factor), clampByte(base.b * factor));
+}
+
+// Digits 5 wide and 7 high, top row first, bit 4 the leftmost column.
+constexpr std::uint8_t kDigits[10][7] = {
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+};
+
+// Whether the digit covers the point (x, y) of its 5 x 7 cell, y down.
+bool digitCovers(int digit, int x, int y) {
+    if (x < 0 || x >= 5 || y < 0 || y >= 7) return false;
+    return (kDigits[digit][y] >> (4 - x)) & 1;
+}
+
+}  // namespace
+
+float tiledNoise(float x, float y, int period, int octaves, std::uint32_t seed) {
+    float sum = 0.0f, weight = 0.0f, amplitude = 1.0f;
+    for (int o = 0; o < octaves; ++o) {
+        const float fx = x * float(period), fy = y * float(period);
+        const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+        const float tx = smooth(fx - float(ix)), ty = smooth(fy - float(iy));
+        const float a = lattice(ix, iy, period, seed + o), b = lattice(ix + 1, iy, period, seed + o);
+        const float c = lattice(ix, iy + 1, period, seed + o), d = lattice(ix + 1, iy + 1, period, seed + o);
+        sum += amplitude * ((a + (b - a) * tx) * (1.0f - ty) + (c + (d - c) * tx) * ty);
+        weight += amplitude;
+        amplitude *= 0.5f;
+        period *= 2;
+    }
+    return sum / weight;
+}
+
+writers::Picture grassPicture() {
+    constexpr int n = 128;
+    writers::Picture p(n, n, 3);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const float u = float(x) / n, v = float(y) / n;
+            const float patches = tiledNoise(u, v, 4, 3, 11);
+            const float blades = float(hash(std::uint32_t(x), std::uint32_t(y), 12) & 0xFF) / 255.0f;
+            const Rgb lush{62, 122, 40}, dry{110, 128, 52};
+            const float mix = std::clamp((patches - 0.35f) * 2.0f, 0.0f, 1.0f);
+            const Rgb base{std::uint8_t(lush.r + (dry.r - lush.r) * mix), std::uint8_t(lush.g + (dry.g - lush.g) * mix),
+                           std::uint8_t(lush.b + (dry.b - lush.b) * mix)};
+            put(p, x, y, base, 0.8f + 0.35f * blades);
+        }
+    }
+    return p;
+}
+
+writers::Picture asphaltPicture() {
+    constexpr int n = 128;
+    writers::Picture p(n, n, 3);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const float u = float(x) / n, v = float(y) / n;
+            const float wear = tiledNoise(u, v, 4, 2, 21);
+            const std::uint32_t grain = hash(std::uint32_t(x), std::uint32_t(y), 22);
+            float shade = 0.85f + 0.25f * wear + 0.2f * (float(grain & 0xFF) / 255.0f - 0.5f);
+            if ((grain >> 8 & 0x3F) == 0) shade += 0.35f;  // a light stone in the mix
+            put(p, x, y, Rgb{78, 78, 82}, shade);
+        }
+    }
+    return p;
+}
+
+writers::Picture concretePicture() {
+    constexpr int n = 64;
+    writers::Picture p(n, n, 3);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const float u = float(x) / n, v = float(y) / n;
+            const float cloud = tiledNoise(u, v, 4, 3, 31);
+            float shade = 0.85f + 0.2f * cloud + 0.06f * (float(hash(std::uint32_t(x), std::uint32_t(y), 32) & 0xFF) / 255.0f);
+            if (x == 0 || y == 0) shade *= 0.75f;  // the joint between slabs
+            put(p, x, y, Rgb{168, 165, 158}, shade);
+        }
+    }
+    return p;
+}
+
+writers::Picture barrierPicture() {
+    constexpr int w = 64, h = 16;
+    writers::Picture p(w, h, 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool red = ((x + y) / 16) % 2 == 0;
+            const bool rim = y == 0 || y == h - 1;
+            if (rim)
+                p.set(x, y, 60, 60, 60, 255);
+            else if (red)
+                p.set(x, y, 200, 24, 20, 255);
+            else
+                p.set(x, y, 240, 240, 235, 255);
+        }
+    }
+    return p;
+}
+
+writers::Picture tankPicture(int number, Rgb paint, Rgb band) {
+    constexpr int w = 256, h = 128;
+    writers::Picture p(w, h, 4);
+    const int digit = std::clamp(number, 0, 9);
+    constexpr int cell = 9;                  // pixels per glyph dot
+    const int glyphX = (w - 5 * cell) / 2;   // glyph centred in the half shell
+    const int glyphTop = 95;                 // rows counted from the foot, y up
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float u = float(x) / w, v = float(y) / h;
+            float shade = 0.9f + 0.1f * tiledNoise(u, v, 8, 2, 40 + std::uint32_t(number));
+            if (x % 32 == 0) shade *= 0.88f;  // vertical plate seams
+            if (y % 21 == 0) shade *= 0.9f;   // horizontal welds between courses
+            if (y < 6) shade *= 0.6f + 0.06f * float(y);  // grime at the foot
+            Rgb colour = paint;
+            if (y >= 104 && y < 116) colour = band;
+            const int gx = (x - glyphX) / cell, gy = (glyphTop - y) / cell;
+            if (x >= glyphX && y <= glyphTop && digitCovers(digit, gx, gy)) colour = band;
+            put(p, x, y, colour, shade);
+            p.at(x, y)[3] = 255;
+        }
+    }
+    return p;
+}
+
+}  // namespace scene
