@@ -78,10 +78,11 @@ Outcome mapAndUpload(const LoaderWords& words, const char* fileName, std::uint32
     const int width = static_cast<int>(layout.width);
     const int height = static_cast<int>(layout.height);
     bool built;
-    if (layout.topDown) {
+    if (layout.topDown && layout.rows.stride() > 0) {
         const std::vector<unsigned char> copy = bottomUpCopy(bytes, layout.rows);
         built = uploadMipmaps(textureName, layout.format, width, height, alignment, copy.data());
     } else {
+        // Also for sizes below 1 either way up: GLU rejects those unread.
         built = uploadMipmaps(textureName, layout.format, width, height, alignment,
                               bytes.data() + layout.rows.offset);
     }

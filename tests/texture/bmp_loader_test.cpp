@@ -104,6 +104,17 @@ std::vector<BmpCase> bmpCases() {
         {"huge top-down height", patched(alpha, kHeight, 0x80000000), {kTruncated}, Upload::None, {}, {8, INT32_MIN, 32}},
         {"width 0", patched(small, kWidth, 0), {kNoMipmaps}, Upload::NoImage, {}, {0, 4, 24}},
         {"height 0", patched(small, kHeight, 0), {kNoMipmaps}, Upload::NoImage, {}, {4, 0, 24}},
+        {"top-down with width 0", [&] {
+             Bytes b = patched(small, kWidth, 0);
+             patch32(b, kHeight, static_cast<std::uint32_t>(-4));
+             return b;
+         }(), {kNoMipmaps}, Upload::NoImage, {}, {0, -4, 24}},
+        // Rows of no bytes fit any file; the height alone is beyond GLU.
+        {"width 0, lowest top-down height", [&] {
+             Bytes b = patched(small, kWidth, 0);
+             patch32(b, kHeight, 0x80000000);
+             return b;
+         }(), {kNoMipmaps}, Upload::None, {}, {0, INT32_MIN, 24}},
         {"negative width", patched(small, kWidth, static_cast<std::uint32_t>(-4)), {kNoMipmaps}, Upload::NoImage, {}, {-4, 4, 24}},
     };
 }
