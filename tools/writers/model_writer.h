@@ -1,0 +1,55 @@
+// Chunk-level helpers for writing 3DS model files on a ByteWriter, and the
+// generator of the large model the load benchmark reads. Each helper writes
+// one whole chunk unless it says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/chunk_ids.h"
+#include "tools/writers/byte_writer.h"
+
+namespace writers {
+
+inline void beginChunk(ByteWriter& w, ChunkId id) { w.begin(chunkValue(id)); }
+
+// A chunk holding only a name (material name, map file name).
+void nameChunk(ByteWriter& w, ChunkId id, std::string_view name);
+// x, y, z per vertex, in file axes.
+void vertexList(ByteWriter& w, const std::vector<float>& xyz);
+// u, v per vertex.
+void texCoordList(ByteWriter& w, const std::vector<float>& uv);
+// Only the count and the triangle records (flags 0) of a face list: the
+// caller opens the chunk, may add face groups after, and closes it.
+void faceRecords(ByteWriter& w, const std::vector<std::uint16_t>& abc);
+void faceGroup(ByteWriter& w, std::string_view material, const std::vector<std::uint16_t>& triangles);
+void colourFloats(ByteWriter& w, float r, float g, float b);
+void colourBytes(ByteWriter& w, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+void percentInt(ByteWriter& w, std::uint16_t value);
+void percentFloat(ByteWriter& w, float value);
+
+// One object chunk with its triangle mesh: vertex list, texture coordinates
+// when given, and a face list (with its groups) when there are triangles.
+struct ObjectData {
+    std::string name;
+    std::vector<float> xyz;
+    std::vector<std::uint16_t> faces;
+    std::vector<std::pair<std::string, std::vector<std::uint16_t>>> groups;
+    std::vector<float> uv;
+};
+void objectChunk(ByteWriter& w, const ObjectData& object);
+
+// A model of `objects` grid meshes, each with `vertices` vertices and
+// texture coordinates, `triangles` triangles split among three face groups,
+// and three material blocks. The benchmark's large file is 40 x 65535 x 65535.
+struct GridModelShape {
+    int objects = 40;
+    std::uint16_t vertices = 65535;
+    std::uint16_t triangles = 65535;
+};
+Bytes gridModel(const GridModelShape& shape);
+
+}  // namespace writers
