@@ -1,7 +1,9 @@
 #include "tools/demo_scene/pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace scene {
 
@@ -31,19 +33,36 @@ void put(writers::Picture& p, int x, int y, Rgb base, float factor) {
     p.set(x, y, clampByte(base.r * factor), clampByte(base.g * factor), clampByte(base.b * factor));
 }
 
-// Digits 5 wide and 7 high, top row first, bit 4 the leftmost column.
-constexpr std::uint8_t kDigits[10][7] = {
-    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
-    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
-    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
-    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
-    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+// Tank numbers as stroked polylines in a box 1 wide and 1.6 high, y up.
+struct Stroke {
+    std::vector<std::array<float, 2>> points;
 };
+const std::vector<Stroke>& digitStrokes(int digit) {
+    static const std::vector<Stroke> kOne{{{{0.22f, 1.28f}, {0.55f, 1.6f}, {0.55f, 0.0f}}}, {{{0.2f, 0.0f}, {0.9f, 0.0f}}}};
+    static const std::vector<Stroke> kTwo{{{{0.05f, 1.2f}, {0.2f, 1.48f}, {0.5f, 1.6f}, {0.8f, 1.5f}, {0.95f, 1.22f},
+                                            {0.85f, 0.92f}, {0.05f, 0.0f}, {1.0f, 0.0f}}}};
+    static const std::vector<Stroke> kThree{{{{0.05f, 1.42f}, {0.35f, 1.6f}, {0.7f, 1.58f}, {0.93f, 1.38f},
+                                              {0.9f, 1.05f}, {0.65f, 0.84f}, {0.38f, 0.82f}}},
+                                            {{{0.65f, 0.84f}, {0.93f, 0.6f}, {0.95f, 0.3f}, {0.75f, 0.05f},
+                                              {0.4f, 0.0f}, {0.05f, 0.16f}}}};
+    return digit == 1 ? kOne : digit == 2 ? kTwo : kThree;
+}
 
-// Whether the digit covers the point (x, y) of its 5 x 7 cell, y down.
-bool digitCovers(int digit, int x, int y) {
-    if (x < 0 || x >= 5 || y < 0 || y >= 7) return false;
-    return (kDigits[digit][y] >> (4 - x)) & 1;
+float segmentDistance(float px, float py, std::array<float, 2> a, std::array<float, 2> b) {
+    const float dx = b[0] - a[0], dy = b[1] - a[1];
+    const float t = std::clamp(((px - a[0]) * dx + (py - a[1]) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    const float ex = px - a[0] - t * dx, ey = py - a[1] - t * dy;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// How much of the pixel at (px, py), in glyph units, the digit covers.
+float digitCoverage(int digit, float px, float py, float halfWidth, float pixel) {
+    float nearest = 1e9f;
+    for (const Stroke& stroke : digitStrokes(digit)) {
+        for (std::size_t i = 0; i + 1 < stroke.points.size(); ++i)
+            nearest = std::min(nearest, segmentDistance(px, py, stroke.points[i], stroke.points[i + 1]));
+    }
+    return std::clamp((halfWidth - nearest) / pixel + 0.5f, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -134,10 +153,9 @@ writers::Picture barrierPicture() {
 writers::Picture tankPicture(int number, Rgb paint, Rgb band) {
     constexpr int w = 256, h = 128;
     writers::Picture p(w, h, 4);
-    const int digit = std::clamp(number, 0, 9);
-    constexpr int cell = 9;                  // pixels per glyph dot
-    const int glyphX = (w - 5 * cell) / 2;   // glyph centred in the half shell
-    const int glyphTop = 95;                 // rows counted from the foot, y up
+    const int digit = std::clamp(number, 1, 3);
+    constexpr float kScale = 40.0f;                  // pixels per glyph unit: the digit is 64 pixels high
+    constexpr float kLeft = (w - kScale) / 2, kFoot = 32.0f;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const float u = float(x) / w, v = float(y) / h;
@@ -147,8 +165,10 @@ writers::Picture tankPicture(int number, Rgb paint, Rgb band) {
             if (y < 6) shade *= 0.6f + 0.06f * float(y);  // grime at the foot
             Rgb colour = paint;
             if (y >= 104 && y < 116) colour = band;
-            const int gx = (x - glyphX) / cell, gy = (glyphTop - y) / cell;
-            if (x >= glyphX && y <= glyphTop && digitCovers(digit, gx, gy)) colour = band;
+            const float ink = digitCoverage(digit, (float(x) + 0.5f - kLeft) / kScale, (float(y) + 0.5f - kFoot) / kScale,
+                                            0.12f, 1.0f / kScale);
+            colour = {std::uint8_t(colour.r + (band.r - colour.r) * ink), std::uint8_t(colour.g + (band.g - colour.g) * ink),
+                      std::uint8_t(colour.b + (band.b - colour.b) * ink)};
             put(p, x, y, colour, shade);
             p.at(x, y)[3] = 255;
         }

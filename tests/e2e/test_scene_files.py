@@ -1,0 +1,94 @@
+"""The generated demo scene, file by file: an independent reader (assimp)
+agrees with what our loader reads from every model, and the pictures the
+models name are there, power-of-two sized, in all four image kinds."""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import unittest
+
+EXE = os.environ.get("DOLMIRA_EXE", os.path.join(os.path.dirname(__file__), "../../build/dolmira"))
+DATA = os.environ.get("DOLMIRA_DATA", os.path.join(os.path.dirname(EXE), "data"))
+STATS = os.path.join(os.path.dirname(os.path.abspath(EXE)), "dolmira_model_stats")
+
+MODELS = ["land.3ds", "droga_prosta.3ds", "droga_zakret.3ds", "droga_skrzyzowanie.3ds", "droga_przejscie.3ds",
+          "droga_koniec.3ds", "zbiornik1.3ds", "zbiornik2.3ds", "zbiornik3.3ds", "sam.3ds"]
+
+
+def our_reading(path):
+    """What the viewer's loader reads from the model file, as a dict."""
+    out = subprocess.run([STATS, path], capture_output=True, text=True, timeout=60, check=True).stdout
+    line = next(l for l in out.splitlines() if l.startswith("stats "))
+    fields = dict(item.split("=") for item in line.split()[2:])
+    result = {k: int(v) for k, v in fields.items() if k not in ("min", "max")}
+    result["min"] = tuple(float(v) for v in fields["min"].split(","))
+    result["max"] = tuple(float(v) for v in fields["max"].split(","))
+    return result
+
+
+def assimp_reading(path):
+    """assimp's view of the file, without post-processing (-r)."""
+    out = subprocess.run(["assimp", "info", path, "-r"], capture_output=True, text=True, timeout=60).stdout
+    def number(label):
+        return int(re.search(r"^%s:\s+(\d+)" % label, out, re.M).group(1))
+    def point(label):
+        return tuple(float(v) for v in re.search(r"^%s point\s+\(([^)]*)\)" % label, out, re.M).group(1).split())
+    return {
+        "faces": number("Faces"), "meshes": number("Meshes"), "materials": number("Materials"),
+        "vertices": number("Vertices"), "textures": out.count("($tex.file)"),
+        "min": point("Minimum"), "max": point("Maximum"),
+    }
+
+
+class SceneFilesTest(unittest.TestCase):
+    def test_every_scene_file_is_there(self):
+        missing = [name for name in MODELS if not os.path.isfile(os.path.join(DATA, name))]
+        self.assertEqual(missing, [], "run the build: it writes the demo scene into %s" % DATA)
+
+    @unittest.skipUnless(shutil.which("assimp"), "assimp-utils is not installed")
+    def test_assimp_reads_what_our_loader_reads(self):
+        # assimp splits each object by material and gives every triangle
+        # corners of its own, so its meshes are our face groups and its
+        # vertices three per triangle; the triangles, materials, texture
+        # maps and the bounding box (in the same y-up axes) must agree.
+        for name in MODELS:
+            with self.subTest(model=name):
+                path = os.path.join(DATA, name)
+                ours, theirs = our_reading(path), assimp_reading(path)
+                self.assertGreater(ours["triangles"], 0)
+                self.assertEqual(theirs["faces"], ours["triangles"])
+                self.assertEqual(theirs["vertices"], 3 * ours["triangles"])
+                self.assertEqual(theirs["meshes"], ours["groups"])
+                self.assertEqual(theirs["materials"], ours["materials"])
+                self.assertEqual(theirs["textures"], ours["textured"])
+                for axis in range(3):
+                    self.assertAlmostEqual(theirs["min"][axis], ours["min"][axis], places=3)
+                    self.assertAlmostEqual(theirs["max"][axis], ours["max"][axis], places=3)
+
+    def test_named_pictures_exist_in_all_four_kinds(self):
+        kinds = set()
+        for name in MODELS:
+            with open(os.path.join(DATA, name), "rb") as f:
+                maps = set(re.findall(rb"([a-z0-9_]+\.(?:bmp|tga))\x00", f.read()))
+            for map_name in sorted(m.decode() for m in maps):
+                with self.subTest(model=name, picture=map_name):
+                    with open(os.path.join(DATA, map_name), "rb") as f:
+                        header = f.read(54)
+                    if map_name.endswith(".bmp"):
+                        self.assertEqual(header[:2], b"BM")
+                        width, height, _, bits = struct.unpack_from("<iiHH", header, 18)
+                    else:
+                        self.assertEqual(header[2], 2)  # uncompressed true colour
+                        width, height, bits = struct.unpack_from("<HHB", header, 12)
+                    self.assertIn(bits, (24, 32))
+                    for side in (width, height):
+                        self.assertGreater(side, 0)
+                        self.assertEqual(side & (side - 1), 0, "%d is not a power of two" % side)
+                    kinds.add((map_name[-3:], bits))
+        self.assertEqual(kinds, {("bmp", 24), ("bmp", 32), ("tga", 24), ("tga", 32)})
+
+
+if __name__ == "__main__":
+    unittest.main()
