@@ -123,6 +123,8 @@ void prepareState() {
     glBindTexture(GL_TEXTURE_2D, 0);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
 }
 
 namespace {
@@ -185,7 +187,9 @@ void expectImage(GLuint name, const ExpectedImage& expected) {
 }  // namespace
 
 void expectUpload(GLuint name, Upload upload, const ExpectedImage& expected) {
-    EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT), 8) << "unpack alignment not restored";
+    EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT), 8) << "pixel-store state not restored";
+    EXPECT_EQ(integer(GL_UNPACK_ROW_LENGTH), 3) << "pixel-store state not restored";
+    EXPECT_EQ(integer(GL_PACK_ALIGNMENT), 2) << "pixel-store state not restored";
     switch (upload) {
     case Upload::None:
         EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);

@@ -66,7 +66,8 @@ struct ExpectedImage {
 };
 
 // Puts GL in a known state the loaders must not depend on or disturb:
-// nothing bound, texture environment GL_REPLACE, unpack alignment 8.
+// nothing bound, texture environment GL_REPLACE, unpack alignment 8 with
+// rows of 3 pixels, pack alignment 2.
 void prepareState();
 // Checks the state a load left in texture `name` against `upload`.
 void expectUpload(GLuint name, Upload upload, const ExpectedImage& expected);
