@@ -1,0 +1,55 @@
+// Fuzz target: a whole model load from a file's bytes (the walk, materials,
+// texture maps and mesh finishing), then a first draw that records the
+// meshes and a second that replays them. Map chunks name the images laid
+// out next to the model, so both image loaders run from here too.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/harness.h"
+#include "model/model_types.h"
+#include "tools/writers/image_writer.h"
+
+namespace {
+
+writers::Picture checker(int width, int height, int bytesPerPixel) {
+    writers::Picture picture(width, height, bytesPerPixel);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t v = (x + y) % 2 ? 255 : 0;
+            picture.set(x, y, v, 128, static_cast<std::uint8_t>(255 - v), 200);
+        }
+    return picture;
+}
+
+void writeImage(const char* name, const writers::Bytes& bytes) {
+    fuzz::writeScratchFile(name, bytes.data(), bytes.size());
+}
+
+// The images map chunks can name: two that load, one cut short, one of a
+// refused kind. Their names are in the dictionary.
+void layOutImages() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    writeImage("a.bmp", writers::bmpFile(checker(4, 4, 3)));
+    writeImage("b.tga", writers::tgaFile(checker(4, 2, 4)));
+    writers::Bytes cut = writers::bmpFile(checker(8, 8, 4));
+    cut.resize(cut.size() / 2);
+    writeImage("c.bmp", cut);
+    writers::Bytes mapped = writers::tgaFile(checker(2, 2, 3));
+    mapped[1] = 1;  // colour-mapped
+    writeImage("d.tga", mapped);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::setUp();
+    layOutImages();
+    const std::string path = fuzz::writeScratchFile("m.3ds", data, size);
+    fuzz::GLNameScope names;
+    Model3DS model(path.c_str(), 1.0f);
+    model.draw(0, true);   // records
+    model.draw(0, false);  // replays
+    return 0;
+}
