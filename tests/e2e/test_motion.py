@@ -1,0 +1,259 @@
+"""Walking with the mouse, driving with the arrow keys and resizing, on the demo scene.
+
+Frames come as fast as the machine allows and screenshots are slow, so no
+check here counts frames or seconds: each one waits for the picture to change
+or to settle, within a bound. The car moves by itself; twenty Down presses
+leave it a speed of a few hundred-millionths per frame (too little to move it
+on screen, enough to let it steer), which keeps the picture still for the
+camera checks.
+"""
+
+import os
+import time
+import unittest
+
+from harness import BACKGROUND, Viewer, near
+
+DATA = os.environ.get("DOLMIRA_DATA", os.path.join(os.path.dirname(__file__), "../../build/data"))
+SETTLE = 90.0  # seconds for the picture to stop changing
+
+
+def demo_data():
+    if not os.path.isfile(os.path.join(DATA, "land.3ds")):
+        raise RuntimeError("no demo scene in %s: build the demo_scene_data target" % DATA)
+    return DATA
+
+
+def settled(viewer, timeout=SETTLE):
+    """The first screenshot equal to the one before it, or None."""
+    previous = viewer.screenshot()
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        current = viewer.screenshot()
+        if current.data == previous.data:
+            return current
+        previous = current
+    return None
+
+
+def changed_from(viewer, reference, timeout=SETTLE):
+    """The first screenshot that differs from reference, or None."""
+    return viewer.wait_until(lambda: (lambda s: s if s.data != reference.data else None)(viewer.screenshot()),
+                             timeout=timeout, interval=0)
+
+
+def park_car(viewer):
+    viewer.key(*["Down"] * 20, delay_ms=10)
+
+
+def is_tank(rgb):
+    # The tanks' light grey walls; grass, sky, asphalt and the car all fail it.
+    r, g, b = rgb
+    return r >= 120 and abs(r - g) <= 4 and r - 15 <= b <= r + 15
+
+
+def is_car(rgb):
+    # The car's pink body, lit to full red.
+    r, g, b = rgb
+    return r >= 245 and 140 <= g <= 235 and 140 <= b <= 235 and r - g >= 20
+
+
+def tank_share(image):
+    """Share of the top sixth of the picture covered by tank wall."""
+    box = (0, 0, image.width, image.height // 6)
+    return image.count(is_tank, box) / (box[2] * box[3])
+
+
+def sky_share(image):
+    return image.count(lambda p: near(p, BACKGROUND)) / (image.width * image.height)
+
+
+def car_centre(image):
+    """Mean (x, y) of the car's pixels, or None when fewer than 30 show."""
+    xs, ys = [], []
+    for y in range(image.height):
+        for x in range(image.width):
+            if is_car(image.pixel(x, y)):
+                xs.append(x)
+                ys.append(y)
+    if len(xs) < 30:
+        return None
+    return sum(xs) / len(xs), sum(ys) / len(ys)
+
+
+BLOCK = 4
+
+
+def grey_blocks(image):
+    """The picture as mean grey levels of BLOCK x BLOCK squares, rows of columns."""
+    w, h = image.width // BLOCK, image.height // BLOCK
+    rows = []
+    for by in range(h):
+        sums = [0] * w
+        for y in range(by * BLOCK, by * BLOCK + BLOCK):
+            line = image.data[3 * y * image.width:3 * (y + 1) * image.width]
+            for bx in range(w):
+                sums[bx] += sum(line[3 * BLOCK * bx:3 * BLOCK * (bx + 1)])
+        rows.append([s / (3 * BLOCK * BLOCK) for s in sums])
+    return rows
+
+
+def shift_residual(before, after, dy):
+    """Mean grey difference over the middle half of the columns when after is
+    before moved down by dy blocks."""
+    total, n = 0.0, 0
+    w = len(before[0])
+    for y in range(len(before)):
+        if 0 <= y + dy < len(after):
+            a, b = before[y], after[y + dy]
+            for x in range(w // 4, 3 * w // 4):
+                total += abs(a[x] - b[x])
+                n += 1
+    return total / n
+
+
+def best_vertical_shift(before, after):
+    """(dy in pixels, residual at dy, residual without a shift)."""
+    before, after = grey_blocks(before), grey_blocks(after)
+    residuals = {dy: shift_residual(before, after, dy) for dy in range(-40, 41)}
+    dy = min(residuals, key=residuals.get)
+    return dy * BLOCK, residuals[dy], residuals[0]
+
+
+class WalkTest(unittest.TestCase):
+    def test_left_drag_up_walks_forward_while_held_and_stops_on_release_or_at_a_tank(self):
+        with Viewer(data_dir=demo_data()) as viewer:
+            park_car(viewer)
+            start = settled(viewer)
+            self.assertIsNotNone(start, "the picture never settled")
+            self.assertGreater(tank_share(start), 0.1, "the first tank should be ahead in the starting view")
+
+            # One pixel above the press point: 0.02 units per cycle, slow
+            # enough to see several pictures on the way.
+            viewer.mouse_down(1, 320, 240)
+            viewer.mouse_move(320, 239)
+            first = changed_from(viewer, start)
+            self.assertIsNotNone(first, "holding the drag did not move the view")
+            second = changed_from(viewer, first)
+            self.assertIsNotNone(second, "the view stopped moving while the drag was held")
+            viewer.mouse_up(1)
+            released = settled(viewer, timeout=30)
+            self.assertIsNotNone(released, "the view kept moving after the release")
+            again = viewer.screenshot()
+            self.assertEqual(again.data, released.data)
+
+            # Fifty pixels up: a unit per cycle, straight into the first
+            # tank's square, where the eye is stopped while the drag is held.
+            viewer.mouse_down(1, 320, 240)
+            viewer.mouse_move(320, 190)
+            blocked = settled(viewer)
+            self.assertIsNotNone(blocked, "the walk was never stopped by the tank")
+            self.assertTrue(viewer.running())
+            self.assertGreater(tank_share(blocked), tank_share(start) + 0.15,
+                               "walking forwards should bring the tank much closer")
+            viewer.mouse_up(1)
+
+            # Fifty pixels down walks backwards, away from the tank.
+            viewer.mouse_down(1, 320, 240)
+            viewer.mouse_move(320, 290)
+            backing = changed_from(viewer, blocked)
+            viewer.mouse_up(1)
+            self.assertIsNotNone(backing, "the backwards drag did not move the view")
+            away = settled(viewer, timeout=30)
+            self.assertIsNotNone(away)
+            self.assertLess(tank_share(away), tank_share(blocked), "walking backwards should leave the tank behind")
+
+    def test_right_drag_up_tilts_the_view_without_walking(self):
+        with Viewer(data_dir=demo_data()) as viewer:
+            park_car(viewer)
+            start = settled(viewer)
+            self.assertIsNotNone(start, "the picture never settled")
+
+            viewer.mouse_down(3, 320, 240)
+            viewer.mouse_move(320, 239)  # raises the look-at point 0.06 per cycle
+            first = changed_from(viewer, start)
+            self.assertIsNotNone(first, "holding the drag did not tilt the view")
+            second = changed_from(viewer, first)
+            self.assertIsNotNone(second, "the view stopped tilting while the drag was held")
+            viewer.mouse_up(3)
+            tilted = settled(viewer, timeout=30)
+            self.assertIsNotNone(tilted, "the view kept moving after the release")
+
+            self.assertGreater(sky_share(tilted), sky_share(start), "tilting up should show more sky")
+            # A tilt from a standing eye moves the middle of the picture down
+            # as a whole; a step forwards would also enlarge it, and then no
+            # vertical shift would line the two pictures up.
+            dy, residual, unshifted = best_vertical_shift(start, tilted)
+            self.assertGreater(dy, 0, "the scene should move down the screen")
+            self.assertLess(residual, 0.4 * unshifted, (dy, residual, unshifted))
+
+
+class WindowTest(unittest.TestCase):
+    def test_resize_draws_a_fresh_frame_with_the_new_aspect(self):
+        with Viewer(data_dir=demo_data()) as viewer:
+            park_car(viewer)
+            start = settled(viewer)
+            self.assertIsNotNone(start, "the picture never settled")
+            # Same height, half as wide again: the 45 degree vertical field of
+            # view keeps the scale, so the old picture sits in the middle of
+            # the new one, neither stretched nor squeezed.
+            viewer.resize(960, 480)
+            def settled_wide():
+                shot = settled(viewer, 30)
+                return shot if shot is not None and shot.width == 960 else None
+
+            wide = viewer.wait_until(settled_wide, timeout=SETTLE)
+            self.assertIsNotNone(wide, "no settled 960 x 480 picture after the resize")
+            self.assertEqual((wide.width, wide.height), (960, 480))
+            total = 0
+            for y in range(0, 480, 2):
+                for x in range(0, 640, 2):
+                    a, b = start.pixel(x, y), wide.pixel(x + 160, y)
+                    total += sum(abs(p - q) for p, q in zip(a, b))
+            mean = total / (3 * 240 * 320)
+            self.assertLess(mean, 4.0, "the middle of the wider picture should be the old picture")
+            # The new strips at the sides are drawn too (the left one shows
+            # grass and asphalt rather than the background colour).
+            side = wide.count(lambda p: not near(p, BACKGROUND), (0, 240, 160, 480))
+            self.assertGreater(side, 160 * 240 * 0.9)
+
+
+class DriveTest(unittest.TestCase):
+    def test_arrow_keys_change_the_cars_course(self):
+        with Viewer(data_dir=demo_data()) as viewer:
+            park_car(viewer)
+            parked = settled(viewer)
+            self.assertIsNotNone(parked, "the picture never settled")
+            at = car_centre(parked)
+            self.assertIsNotNone(at, "the car is not in view")
+
+            # Heading 0, travelling towards +z: from the starting eye that is
+            # towards the viewer's left.
+            viewer.key("Up")
+            moved = changed_from(viewer, parked)
+            viewer.key("Down")
+            self.assertIsNotNone(moved, "Up did not set the car moving")
+            straight = car_centre(moved)
+            self.assertIsNotNone(straight)
+            self.assertLess(straight[0], at[0], (at, straight))
+
+            # Ninety Left presses while it barely moves: heading -90, now
+            # travelling towards +x, which is to the viewer's right.
+            turned_at = settled(viewer)
+            self.assertIsNotNone(turned_at)
+            viewer.key(*["Left"] * 90, delay_ms=5)
+            turned = settled(viewer)
+            self.assertIsNotNone(turned)
+            self.assertNotEqual(turned.data, turned_at.data, "the car should be drawn turned")
+            before = car_centre(turned)
+            self.assertIsNotNone(before)
+            viewer.key("Up")
+            moved = changed_from(viewer, turned)
+            self.assertIsNotNone(moved, "Up did not set the turned car moving")
+            after = car_centre(moved)
+            self.assertIsNotNone(after)
+            self.assertGreater(after[0], before[0], (before, after))
+
+
+if __name__ == "__main__":
+    unittest.main()
