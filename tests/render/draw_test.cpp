@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,8 @@ const DrawCase kDrawCases[] = {
      .probes = {{16, 16, kBackground}}},
 };
 
+void PrintTo(const DrawCase& c, std::ostream* out) { *out << c.name; }
+
 class DrawTable : public testing::TestWithParam<DrawCase> {};
 
 TEST_P(DrawTable, ShowsExpectedPixels) {
@@ -355,6 +358,10 @@ struct GenerationCase {
     bool sBefore, tBefore, withOverride;
     Rgb want;
 };
+
+void PrintTo(const GenerationCase& c, std::ostream* out) {
+    *out << "S " << c.sBefore << ", T " << c.tBefore << ", override " << c.withOverride;
+}
 
 class GenerationTable : public testing::TestWithParam<GenerationCase> {};
 
