@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 
 #include "tests/support/gl_context.h"
@@ -42,8 +44,9 @@ Bytes withSize(const writers::Picture& picture, std::uint16_t width, std::uint16
 // Small hand-written headers of the kinds refused for their format. Only the
 // fields that matter are non-zero.
 Bytes header(std::uint8_t colourMapType, std::uint8_t imageType, std::uint8_t depth) {
-    Bytes bytes = {0, colourMapType, imageType, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, depth, 0};
-    bytes.resize(bytes.size() + 2 * 2 * 4, 0x80);
+    const std::uint8_t head[18] = {0, colourMapType, imageType, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, depth, 0};
+    Bytes bytes(sizeof head + 2 * 2 * 4, 0x80);  // a 2 x 2 picture of up to 32 bits
+    std::copy(std::begin(head), std::end(head), bytes.begin());
     return bytes;
 }
 
