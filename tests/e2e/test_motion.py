@@ -81,6 +81,17 @@ def car_centre(image):
     return sum(xs) / len(xs), sum(ys) / len(ys)
 
 
+def car_moved(viewer, origin, distance=6.0, timeout=SETTLE):
+    """The car's centre once it is at least distance pixels from origin, or None."""
+    def far_enough():
+        centre = car_centre(viewer.screenshot())
+        if centre is not None and max(abs(centre[0] - origin[0]), abs(centre[1] - origin[1])) >= distance:
+            return centre
+        return None
+
+    return viewer.wait_until(far_enough, timeout=timeout, interval=0)
+
+
 BLOCK = 4
 
 
@@ -230,11 +241,9 @@ class DriveTest(unittest.TestCase):
             # Heading 0, travelling towards +z: from the starting eye that is
             # towards the viewer's left.
             viewer.key("Up")
-            moved = changed_from(viewer, parked)
+            straight = car_moved(viewer, at)
             viewer.key("Down")
-            self.assertIsNotNone(moved, "Up did not set the car moving")
-            straight = car_centre(moved)
-            self.assertIsNotNone(straight)
+            self.assertIsNotNone(straight, "Up did not set the car moving")
             self.assertLess(straight[0], at[0], (at, straight))
 
             # Ninety Left presses while it barely moves: heading -90, now
@@ -248,10 +257,8 @@ class DriveTest(unittest.TestCase):
             before = car_centre(turned)
             self.assertIsNotNone(before)
             viewer.key("Up")
-            moved = changed_from(viewer, turned)
-            self.assertIsNotNone(moved, "Up did not set the turned car moving")
-            after = car_centre(moved)
-            self.assertIsNotNone(after)
+            after = car_moved(viewer, before)
+            self.assertIsNotNone(after, "Up did not set the turned car moving")
             self.assertGreater(after[0], before[0], (before, after))
 
 
