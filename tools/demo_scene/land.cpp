@@ -15,7 +15,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kGround = -1.0f;     // the plain, drawn one unit up
 constexpr float kFlatRadius = 190.0f;
 constexpr float kFallWidth = 260.0f; // from the crest back down to the plain
-constexpr float kGrassTile = 10.0f;
+constexpr float kGrassTile = 16.0f;
 
 // Grid lines: ten apart over the plain, wider apart further out.
 std::vector<float> gridLines() {

@@ -84,18 +84,20 @@ float tiledNoise(float x, float y, int period, int octaves, std::uint32_t seed) 
 }
 
 writers::Picture grassPicture() {
-    constexpr int n = 128;
+    constexpr int n = 256;
     writers::Picture p(n, n, 3);
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
             const float u = float(x) / n, v = float(y) / n;
-            const float patches = tiledNoise(u, v, 4, 3, 11);
+            // Gentle patches, so the repeat of the tile does not show as a grid.
+            const float patches = tiledNoise(u, v, 4, 4, 11);
+            const float tufts = tiledNoise(u, v, 32, 2, 13);
             const float blades = float(hash(std::uint32_t(x), std::uint32_t(y), 12) & 0xFF) / 255.0f;
-            const Rgb lush{62, 122, 40}, dry{110, 128, 52};
-            const float mix = std::clamp((patches - 0.35f) * 2.0f, 0.0f, 1.0f);
+            const Rgb lush{64, 122, 42}, dry{96, 126, 50};
+            const float mix = std::clamp((patches - 0.5f) * 1.5f + 0.5f, 0.0f, 1.0f);
             const Rgb base{std::uint8_t(lush.r + (dry.r - lush.r) * mix), std::uint8_t(lush.g + (dry.g - lush.g) * mix),
                            std::uint8_t(lush.b + (dry.b - lush.b) * mix)};
-            put(p, x, y, base, 0.8f + 0.35f * blades);
+            put(p, x, y, base, 0.78f + 0.2f * tufts + 0.22f * blades);
         }
     }
     return p;

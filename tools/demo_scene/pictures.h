@@ -11,7 +11,7 @@
 
 namespace scene {
 
-writers::Picture grassPicture();     // 128 x 128, 24-bit
+writers::Picture grassPicture();     // 256 x 256, 24-bit
 writers::Picture asphaltPicture();   // 128 x 128, 24-bit
 writers::Picture concretePicture();  // 64 x 64, 24-bit
 writers::Picture barrierPicture();   // 64 x 16, 32-bit: red and white diagonal stripes

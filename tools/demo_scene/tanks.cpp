@@ -22,11 +22,12 @@ struct TankLook {
     float numberAngle;  // where the painted number faces
 };
 
-// Numbers face the middle of the site, ladders sit a quarter turn away.
+// Numbers face the middle of the site, where the viewer starts (the tanks
+// stand at (-20, -30), (-20, 10) and (30, 10)); ladders sit off to one side.
 const TankLook kLooks[3] = {
-    {6.5f, 14.0f, 0.3f, 0.9f},
-    {6.0f, 16.5f, -0.6f, 0.1f},
-    {7.0f, 11.5f, 2.0f, 2.9f},
+    {6.5f, 14.0f, -2.1f, -0.93f},
+    {6.0f, 16.5f, -1.2f, 0.0f},
+    {7.0f, 11.5f, 1.9f, 3.14f},
 };
 
 // A point on a circle round the y axis; the angle grows anticlockwise seen
