@@ -54,11 +54,12 @@ void subWalk(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
     model.readChunks(stream, static_cast<std::int32_t>(from), static_cast<std::int32_t>(length));
 }
 
-// Grows `list` by `extra` elements with a single allocation of the exact size.
+// Grows `list` by `extra` elements. The vector grows geometrically: an exact
+// reserve per list would copy the whole array again for every list chunk, and
+// a file of many small lists in one object would take quadratic time.
 template <typename T>
 T* appendSlots(std::vector<T>& list, std::size_t extra) {
     const std::size_t first = list.size();
-    list.reserve(first + extra);
     list.resize(first + extra);
     return list.data() + first;
 }
@@ -137,6 +138,7 @@ void readTexCoords(Model3DS& model, ChunkStream& stream, const Chunk&) {
     std::uint16_t count;
     if (!stream.read(count)) return;
     const auto bytes = stream.records(count, kTexCoordBytes);
+    if (bytes.empty()) return;  // memcpy wants real pointers even for no bytes
     float* out = appendSlots(model.currentMesh->texCoords, bytes.size() / sizeof(float));
     std::memcpy(out, bytes.data(), bytes.size());
 }
