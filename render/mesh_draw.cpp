@@ -61,8 +61,8 @@ void MeshObject::draw(std::uint32_t overrideTexture, bool record) {
     for (const auto& [materialName, list] : faceGroups) {
         // A name the model does not define gets Material's defaults, which
         // are OpenGL's own default material: an untextured neutral grey.
-        Material fallback;
-        const Material& material = owner != nullptr ? owner->materials[materialName] : fallback;
+        static const Material kUnowned;
+        const Material& material = owner != nullptr ? owner->materials[materialName] : kUnowned;
 
         const GLuint texture = overrideTexture != 0 ? overrideTexture : material.textured ? material.texture : 0;
         glBindTexture(GL_TEXTURE_2D, texture);
