@@ -52,12 +52,6 @@ def is_tank(rgb):
     return r >= 120 and abs(r - g) <= 4 and r - 15 <= b <= r + 15
 
 
-def is_car(rgb):
-    # The car's pink body, lit to full red.
-    r, g, b = rgb
-    return r >= 245 and 140 <= g <= 235 and 140 <= b <= 235 and r - g >= 20
-
-
 def tank_share(image):
     """Share of the top sixth of the picture covered by tank wall."""
     box = (0, 0, image.width, image.height // 6)
@@ -68,28 +62,42 @@ def sky_share(image):
     return image.count(lambda p: near(p, BACKGROUND)) / (image.width * image.height)
 
 
-def car_centre(image):
-    """Mean (x, y) of the car's pixels, or None when fewer than 30 show."""
-    xs, ys = [], []
-    for y in range(image.height):
-        for x in range(image.width):
-            if is_car(image.pixel(x, y)):
-                xs.append(x)
-                ys.append(y)
-    if len(xs) < 30:
+def difference_centre(a, b):
+    """Mean (x, y) of the pixels that differ between two pictures, or None."""
+    xs = ys = n = 0
+    w = a.width
+    for y in range(a.height):
+        row_a = a.data[3 * y * w:3 * (y + 1) * w]
+        row_b = b.data[3 * y * w:3 * (y + 1) * w]
+        if row_a == row_b:
+            continue
+        for x in range(w):
+            if row_a[3 * x:3 * x + 3] != row_b[3 * x:3 * x + 3]:
+                xs += x
+                ys += y
+                n += 1
+    return (xs / n, ys / n) if n else None
+
+
+def car_track(viewer, parked, distance=6.0, timeout=SETTLE):
+    """Follows the car away from where it stood in parked, a still picture in
+    which only the car is about to move. What differs from parked is where the
+    car stood plus where it is now, so the centre of the difference moves the
+    way the car does. Returns that centre when the car first shows a move and
+    once it has gone distance pixels further, or None."""
+    first = changed_from(viewer, parked, timeout)
+    if first is None:
         return None
-    return sum(xs) / len(xs), sum(ys) / len(ys)
+    start = difference_centre(parked, first)
 
-
-def car_moved(viewer, origin, distance=6.0, timeout=SETTLE):
-    """The car's centre once it is at least distance pixels from origin, or None."""
     def far_enough():
-        centre = car_centre(viewer.screenshot())
-        if centre is not None and max(abs(centre[0] - origin[0]), abs(centre[1] - origin[1])) >= distance:
+        centre = difference_centre(parked, viewer.screenshot())
+        if centre is not None and max(abs(centre[0] - start[0]), abs(centre[1] - start[1])) >= distance:
             return centre
         return None
 
-    return viewer.wait_until(far_enough, timeout=timeout, interval=0)
+    end = viewer.wait_until(far_enough, timeout=timeout, interval=0)
+    return None if end is None else (start, end)
 
 
 BLOCK = 4
@@ -235,32 +243,29 @@ class DriveTest(unittest.TestCase):
             park_car(viewer)
             parked = settled(viewer)
             self.assertIsNotNone(parked, "the picture never settled")
-            at = car_centre(parked)
-            self.assertIsNotNone(at, "the car is not in view")
 
             # Heading 0, travelling towards +z: from the starting eye that is
             # towards the viewer's left.
             viewer.key("Up")
-            straight = car_moved(viewer, at)
+            track = car_track(viewer, parked)
             viewer.key("Down")
-            self.assertIsNotNone(straight, "Up did not set the car moving")
-            self.assertLess(straight[0], at[0], (at, straight))
+            self.assertIsNotNone(track, "Up did not set the car moving in view")
+            (x0, _), (x1, _) = track
+            self.assertLess(x1, x0, track)
 
             # Ninety Left presses while it barely moves: heading -90, now
             # travelling towards +x, which is to the viewer's right.
-            turned_at = settled(viewer)
-            self.assertIsNotNone(turned_at)
+            parked = settled(viewer)
+            self.assertIsNotNone(parked)
             viewer.key(*["Left"] * 90, delay_ms=5)
             turned = settled(viewer)
             self.assertIsNotNone(turned)
-            self.assertNotEqual(turned.data, turned_at.data, "the car should be drawn turned")
-            before = car_centre(turned)
-            self.assertIsNotNone(before)
+            self.assertNotEqual(turned.data, parked.data, "the car should be drawn turned")
             viewer.key("Up")
-            after = car_moved(viewer, before)
-            self.assertIsNotNone(after, "Up did not set the turned car moving")
-            self.assertGreater(after[0], before[0], (before, after))
-
+            track = car_track(viewer, turned)
+            self.assertIsNotNone(track, "Up did not set the turned car moving in view")
+            (x0, _), (x1, _) = track
+            self.assertGreater(x1, x0, track)
 
 if __name__ == "__main__":
     unittest.main()
