@@ -1,0 +1,240 @@
+// Load benchmark: times the real model loader on the .3ds files given, next
+// to a reference that only maps the file, copies each list once into fresh
+// arrays and runs the same mesh finishing. Also writes the large grid model.
+//
+//   load_bench [--repeat N] [--only real|reference] FILE.3ds...
+//   load_bench --generate OUT.3ds [--objects N]
+#include <GL/gl.h>
+#include <GL/osmesa.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/chunk_ids.h"
+#include "model/model_types.h"
+#include "platform/mapped_file.h"
+#include "tools/writers/model_writer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Wall time and processor time: on a shared machine the second is the one
+// that shows the loader's own cost.
+struct Stopwatch {
+    Clock::time_point wall = Clock::now();
+    std::clock_t cpu = std::clock();
+};
+
+struct Figures {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    std::size_t triangles = 0;
+};
+
+Figures stop(const Stopwatch& watch, const std::vector<MeshObject>& meshes) {
+    Figures f;
+    f.seconds = std::chrono::duration<double>(Clock::now() - watch.wall).count();
+    f.cpuSeconds = static_cast<double>(std::clock() - watch.cpu) / CLOCKS_PER_SEC;
+    for (const MeshObject& mesh : meshes) f.triangles += mesh.faceIndices.size() / 3;
+    return f;
+}
+
+// The reference: a minimal walk over a trusted file that copies each list
+// once into an array of its final size, then finishes every mesh. No axis
+// change, no bounding box, no materials.
+class ReferenceLoader {
+public:
+    explicit ReferenceLoader(const unsigned char* data) : data_(data) {}
+
+    void walk(std::size_t from, std::size_t to) {
+        while (to - from >= kChunkHeaderSize) {
+            std::uint16_t id;
+            std::uint32_t length;
+            std::memcpy(&id, data_ + from, 2);
+            std::memcpy(&length, data_ + from + 2, 4);
+            if (length < kChunkHeaderSize || length > to - from) return;
+            chunk(static_cast<ChunkId>(id), from + kChunkHeaderSize, from + length);
+            from += length;
+        }
+    }
+
+    std::vector<MeshObject> meshes;
+
+private:
+    void chunk(ChunkId id, std::size_t at, std::size_t end) {
+        const bool meshData = id == ChunkId::VertexList || id == ChunkId::TexCoords || id == ChunkId::FaceList ||
+                              id == ChunkId::FaceGroup;
+        if (meshData && meshes.empty()) return;
+        switch (id) {
+            case ChunkId::Main:
+            case ChunkId::Editor:
+            case ChunkId::TriangleMesh: walk(at, end); break;
+            case ChunkId::Object:
+                meshes.emplace_back();
+                meshes.back().name = name(at, end);
+                walk(at, end);
+                break;
+            case ChunkId::VertexList: copyList(meshes.back().vertices, at, end, 3); break;
+            case ChunkId::TexCoords: copyList(meshes.back().texCoords, at, end, 2); break;
+            case ChunkId::FaceList: {
+                if (end - at < 2) break;
+                const std::size_t count = u16(at);
+                if ((end - at - 2) / 8 < count) break;
+                auto& faces = meshes.back().faceIndices;
+                faces.resize(3 * count);
+                for (std::size_t i = 0; i < count; ++i) std::memcpy(&faces[3 * i], data_ + at + 2 + 8 * i, 6);
+                walk(at + 2 + 8 * count, end);
+                break;
+            }
+            case ChunkId::FaceGroup: {
+                const std::string material = name(at, end);
+                copyList(meshes.back().faceGroups[material], at, end, 1);
+                break;
+            }
+            default: break;
+        }
+    }
+
+    std::uint16_t u16(std::size_t at) const {
+        std::uint16_t v;
+        std::memcpy(&v, data_ + at, 2);
+        return v;
+    }
+
+    // Reads a name and moves `at` past its zero byte.
+    std::string name(std::size_t& at, std::size_t end) const {
+        const auto* start = reinterpret_cast<const char*>(data_ + at);
+        const std::size_t length = strnlen(start, end - at);
+        at += std::min(length + 1, end - at);
+        return std::string(start, length);
+    }
+
+    template <typename T>
+    void copyList(std::vector<T>& list, std::size_t at, std::size_t end, std::size_t perElement) {
+        if (end - at < 2) return;
+        const std::size_t n = u16(at) * perElement;
+        if ((end - at - 2) / sizeof(T) < n) return;
+        list.resize(n);
+        std::memcpy(list.data(), data_ + at + 2, n * sizeof(T));
+    }
+
+    const unsigned char* data_;
+};
+
+Figures loadReal(const std::string& path) {
+    const Stopwatch watch;
+    const auto model = std::make_unique<Model3DS>(path.c_str(), 1.0f);
+    return stop(watch, model->meshes);
+}
+
+Figures loadReference(const std::string& path) {
+    const Stopwatch watch;
+    const platform::MappedFile file(path);
+    if (file.status() != platform::MappedFile::Status::Mapped) return {};
+    ReferenceLoader reference(file.data());
+    reference.walk(0, file.size());
+    for (MeshObject& mesh : reference.meshes) mesh.finishMesh();
+    return stop(watch, reference.meshes);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void printFigures(const char* what, double seconds, double cpuSeconds, std::size_t bytes, std::size_t triangles) {
+    std::printf("  %-9s wall %8.2f ms  %7.1f MB/s  %6.2f Mtriangles/s | cpu %8.2f ms  %7.1f MB/s  %6.2f Mtriangles/s\n",
+                what, seconds * 1e3, bytes / seconds / 1e6, triangles / seconds / 1e6, cpuSeconds * 1e3,
+                bytes / cpuSeconds / 1e6, triangles / cpuSeconds / 1e6);
+}
+
+int generate(const char* out, int objects) {
+    const writers::Bytes bytes = writers::gridModel({objects, 65535, 65535});
+    if (!writers::writeFile(out, bytes)) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    std::printf("wrote %s: %zu bytes, %d objects x 65535 vertices x 65535 triangles\n", out, bytes.size(), objects);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int repeat = 5;
+    std::string only;
+    std::vector<std::string> files;
+    const char* generateTo = nullptr;
+    int objects = 40;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--repeat" && i + 1 < argc) {
+            repeat = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--only" && i + 1 < argc) {
+            only = argv[++i];
+        } else if (arg == "--generate" && i + 1 < argc) {
+            generateTo = argv[++i];
+        } else if (arg == "--objects" && i + 1 < argc) {
+            objects = std::max(1, std::atoi(argv[++i]));
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (generateTo != nullptr) return generate(generateTo, objects);
+    if (files.empty()) {
+        std::fprintf(stderr,
+                     "usage: load_bench [--repeat N] [--only real|reference] FILE.3ds...\n"
+                     "       load_bench --generate OUT.3ds [--objects N]\n");
+        return 2;
+    }
+
+    // Loading reserves display lists and texture objects: a real context.
+    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+    std::vector<unsigned char> buffer(64 * 64 * 4);
+    if (context == nullptr || !OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, 64, 64)) {
+        std::fprintf(stderr, "no OSMesa context\n");
+        return 1;
+    }
+
+    for (const std::string& path : files) {
+        const platform::MappedFile probe(path);
+        const std::size_t bytes = probe.size();
+        if (!only.empty()) {
+            const Figures f = only == "reference" ? loadReference(path) : loadReal(path);
+            std::printf("%s: %zu bytes, %zu triangles\n", path.c_str(), bytes, f.triangles);
+            printFigures(only.c_str(), f.seconds, f.cpuSeconds, bytes, f.triangles);
+            continue;
+        }
+        std::vector<double> real, reference, realCpu, referenceCpu;
+        std::size_t triangles = 0;
+        // Alternating, so that both see the same state of caches and allocator.
+        for (int r = 0; r < repeat; ++r) {
+            const Figures ref = loadReference(path);
+            const Figures own = loadReal(path);
+            if (ref.triangles != own.triangles) {
+                std::fprintf(stderr, "%s: the loaders disagree (%zu and %zu triangles)\n", path.c_str(),
+                             own.triangles, ref.triangles);
+            }
+            reference.push_back(ref.seconds);
+            real.push_back(own.seconds);
+            referenceCpu.push_back(ref.cpuSeconds);
+            realCpu.push_back(own.cpuSeconds);
+            triangles = own.triangles;
+        }
+        std::printf("%s: %zu bytes, %zu triangles, median of %d\n", path.c_str(), bytes, triangles, repeat);
+        printFigures("loader", median(real), median(realCpu), bytes, triangles);
+        printFigures("reference", median(reference), median(referenceCpu), bytes, triangles);
+        std::printf("  ratio     wall %.2f, cpu %.2f (loader / reference, medians)\n", median(real) / median(reference),
+                    median(realCpu) / median(referenceCpu));
+    }
+    OSMesaDestroyContext(context);
+    return 0;
+}
