@@ -19,7 +19,10 @@ MODELS = ["land.3ds", "droga_prosta.3ds", "droga_zakret.3ds", "droga_skrzyzowani
 
 def our_reading(path):
     """What the viewer's loader reads from the model file, as a dict."""
-    out = subprocess.run([STATS, path], capture_output=True, text=True, timeout=60, check=True).stdout
+    # The headless GL library keeps a few allocations to the end, as the
+    # project's test runs allow.
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", ""))
+    out = subprocess.run([STATS, path], capture_output=True, text=True, timeout=60, check=True, env=env).stdout
     line = next(l for l in out.splitlines() if l.startswith("stats "))
     fields = dict(item.split("=") for item in line.split()[2:])
     result = {k: int(v) for k, v in fields.items() if k not in ("min", "max")}
