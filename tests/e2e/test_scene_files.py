@@ -70,6 +70,44 @@ class SceneFilesTest(unittest.TestCase):
                     self.assertAlmostEqual(theirs["min"][axis], ours["min"][axis], places=3)
                     self.assertAlmostEqual(theirs["max"][axis], ours["max"][axis], places=3)
 
+    def test_models_fit_where_the_layout_puts_them(self):
+        # Bounding boxes in the models' own axes, as our loader reads them:
+        # (min x, min y, min z), (max x, max y, max z); None where free.
+        # Roads: 10 wide, surface at 5.05 (drawn 5 down: a hair above the
+        # ground), a road end a step higher so it wins where it overlaps a
+        # straight. Tanks inside their 20 x 20 squares; the car on the road.
+        fits = {
+            "land.3ds": ((-1000, -1.0, -1000), (1000, None, 1000)),
+            "droga_prosta.3ds": ((-5, 5.05, -24), (5, 5.07, 0)),
+            "droga_przejscie.3ds": ((-5, 5.05, -8), (5, 5.07, 0)),
+            "droga_skrzyzowanie.3ds": ((-7, 5.05, -7), (7, 5.07, 7)),
+            "droga_zakret.3ds": ((-5, 5.05, -5), (7, 5.07, 7)),
+            "droga_koniec.3ds": ((0, 5.08, -5.2), (3, None, 5.2)),
+            "sam.3ds": ((-0.95, 5.05, -2.26), (0.95, 6.55, 2.26)),
+        }
+        for name in MODELS:
+            with self.subTest(model=name):
+                ours = our_reading(os.path.join(DATA, name))
+                if name.startswith("zbiornik"):
+                    self.assertTrue(all(-10 < v for v in ours["min"]) and all(v < 10 for v in ours["max"][::2]))
+                    self.assertAlmostEqual(ours["min"][1], -0.1, places=3)  # a footing just below the ground
+                    self.assertGreater(ours["max"][1], 10)
+                    continue
+                if name == "land.3ds":  # the far edge: at least this far out
+                    self.assertLessEqual(ours["min"][0], -1000)
+                    self.assertLessEqual(ours["min"][2], -1000)
+                    self.assertGreaterEqual(ours["max"][0], 1000)
+                    self.assertGreaterEqual(ours["max"][2], 1000)
+                    self.assertAlmostEqual(ours["min"][1], -1.0, places=4)
+                    self.assertGreater(ours["max"][1], 20)  # hills beyond the walk area
+                    self.assertEqual(ours["down"], 0, "ground turned away from the sky")
+                    continue
+                for got, want in zip(ours["min"] + ours["max"], fits[name][0] + fits[name][1]):
+                    if want is not None:
+                        self.assertAlmostEqual(got, want, places=3)
+                if name.startswith("droga_"):
+                    self.assertEqual(ours["down"], 0, "road turned away from the sky")
+
     def test_named_pictures_exist_in_all_four_kinds(self):
         kinds = set()
         for name in MODELS:
