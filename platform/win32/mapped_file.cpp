@@ -1,22 +1,37 @@
+// Read-only mapping of a whole file with the Win32 file-mapping calls.
+// The size is the low 32 bits GetFileSize reports; the view always covers at
+// least that many bytes, so readers bounded by size() stay inside it.
 #include "platform/mapped_file.h"
 
 #include <windows.h>
 
+#include "platform/paths.h"
+
 namespace platform {
 
 MappedFile::MappedFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileA(resolvePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         status_ = Status::OpenFailed;
         return;
     }
     fileHandle_ = file;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size) || size.QuadPart == 0) {
+
+    // No pointer for the high word: a size that is a whole multiple of 4 GiB
+    // reads as empty. 0xFFFFFFFF is also the failure value; only the last
+    // error tells a failure from a file of that size.
+    SetLastError(NO_ERROR);
+    const DWORD size = GetFileSize(file, nullptr);
+    if (size == 0) {
         status_ = Status::Empty;
         return;
     }
+    if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+        status_ = Status::MapFailed;  // no trustworthy length to bound the view by
+        return;
+    }
+
     HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (mapping == nullptr) {
         status_ = Status::MapFailed;
@@ -29,10 +44,11 @@ MappedFile::MappedFile(const std::string& path) {
         return;
     }
     data_ = static_cast<const unsigned char*>(view);
-    size_ = static_cast<std::size_t>(size.QuadPart);
+    size_ = size;
     status_ = Status::Mapped;
 }
 
+// View first, then the mapping, then the file: each was made from the next.
 MappedFile::~MappedFile() {
     if (data_ != nullptr) UnmapViewOfFile(data_);
     if (mappingHandle_ != nullptr) CloseHandle(static_cast<HANDLE>(mappingHandle_));

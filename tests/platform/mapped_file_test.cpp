@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/platform/unmappable.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -20,24 +21,42 @@ TEST(MappedFile, MapsTheWholeFile) {
     EXPECT_EQ(file.data()[3], 255);
 }
 
+TEST(MappedFile, OpensANameWrittenTheWindowsWayInAnyCase) {
+    TempDir dir;
+    dir.write("Data/Maps/Wood.bmp", {'B', 'M'});
+    ScopedCurrentDirectory here(dir.path());
+    platform::MappedFile file("data\\MAPS\\wood.BMP");
+    ASSERT_EQ(file.status(), Status::Mapped);
+    EXPECT_EQ(file.size(), 2u);
+}
+
 TEST(MappedFile, TellsTheFailuresApart) {
     TempDir dir;
     dir.write("empty.tga", {});
     std::filesystem::create_directory(dir.path() / "folder.tga");
     const struct {
-        const char* name;
+        std::string path;
         Status status;
     } cases[] = {
-        {"missing.tga", Status::OpenFailed},
-        {"empty.tga", Status::Empty},
-        {"folder.tga", Status::OpenFailed},
+        {(dir.path() / "missing.tga").string(), Status::OpenFailed},
+        {(dir.path() / "folder.tga").string(), Status::OpenFailed},
+        {(dir.path() / "empty.tga").string(), Status::Empty},
     };
     for (const auto& c : cases) {
-        platform::MappedFile file((dir.path() / c.name).string());
-        EXPECT_EQ(file.status(), c.status) << c.name;
-        EXPECT_EQ(file.data(), nullptr) << c.name;
-        EXPECT_EQ(file.size(), 0u) << c.name;
+        platform::MappedFile file(c.path);
+        EXPECT_EQ(file.status(), c.status) << c.path;
+        EXPECT_EQ(file.data(), nullptr) << c.path;
+        EXPECT_EQ(file.size(), 0u) << c.path;
     }
+}
+
+TEST(MappedFile, SomethingThatOpensButCannotBeMapped) {
+    UnmappableFile unmappable;
+    if (unmappable.path().empty()) GTEST_SKIP() << "no unmappable file on this system";
+    platform::MappedFile file(unmappable.path());
+    EXPECT_EQ(file.status(), Status::MapFailed);
+    EXPECT_EQ(file.data(), nullptr);
+    EXPECT_EQ(file.size(), 0u);
 }
 
 }  // namespace

@@ -1,12 +1,23 @@
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
+// create_directory creates or reports an existing folder atomically, which is
+// all mkdtemp gives, and exists on every system.
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dolmira-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    static std::mt19937_64 names{std::random_device{}()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate = base / ("dolmira-test-" + std::to_string(names() % 1000000000));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    std::abort();
 }
 
 TempDir::~TempDir() {

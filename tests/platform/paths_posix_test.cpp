@@ -1,0 +1,33 @@
+// POSIX opens names the Windows way through resolvePath: backslashes, and
+// components in whatever case the disk has.
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(Paths, ResolvesBackslashesAndLetterCaseComponentByComponent) {
+    TempDir dir;
+    dir.write("Data/Maps/IMAGE1.jpg", {1});
+    dir.write("Data/wood.bmp", {1});
+    ScopedCurrentDirectory here(dir.path());
+    const struct {
+        const char* asked;
+        const char* found;
+    } cases[] = {
+        {"Data/wood.bmp", "Data/wood.bmp"},           // exact name: untouched
+        {"data\\wood.bmp", "Data/wood.bmp"},          // separator and case
+        {"data\\maps\\image1.jpg", "Data/Maps/IMAGE1.jpg"},
+        {"DATA/MAPS/IMAGE1.JPG", "Data/Maps/IMAGE1.jpg"},
+        {"data/./maps/../WOOD.BMP", "Data/./Maps/../wood.bmp"},
+        {"data\\missing.bmp", "data/missing.bmp"},    // nothing matches: left for open to fail
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::resolvePath(c.asked), c.found) << c.asked;
+
+    const std::string absolute = (dir.path() / "DATA" / "WOOD.BMP").string();
+    EXPECT_EQ(platform::resolvePath(absolute), (dir.path() / "Data" / "wood.bmp").string());
+}
+
+}  // namespace
