@@ -7,7 +7,7 @@ purpose=${1:-test}
 packages=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
           libgl1-mesa-dri xvfb xdotool imagemagick x11-utils)
 if [ "$purpose" = test ]; then
-    packages+=(libgtest-dev libosmesa6-dev python3 clang libclang-rt-14-dev valgrind)
+    packages+=(libgtest-dev libosmesa6-dev python3 clang libclang-rt-14-dev llvm valgrind assimp-utils)
 fi
 
 missing=()
