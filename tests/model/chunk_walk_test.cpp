@@ -279,8 +279,16 @@ TEST(ChunkWalkLists, GeneratedGridModelRoundTrips) {
         EXPECT_EQ(mesh.vertices.size(), 3u * 65535);
         EXPECT_EQ(mesh.texCoords.size(), 2u * 65535);
         EXPECT_EQ(mesh.faceIndices.size(), 3u * 65535);
+        // One list chunk each: every array sized once, to the element.
+        EXPECT_EQ(mesh.vertices.capacity(), mesh.vertices.size());
+        EXPECT_EQ(mesh.normals.capacity(), mesh.normals.size());
+        EXPECT_EQ(mesh.texCoords.capacity(), mesh.texCoords.size());
+        EXPECT_EQ(mesh.faceIndices.capacity(), mesh.faceIndices.size());
         std::size_t grouped = 0;
-        for (const auto& [name, corners] : mesh.faceGroups) grouped += corners.size();
+        for (const auto& [name, corners] : mesh.faceGroups) {
+            EXPECT_EQ(corners.capacity(), corners.size()) << name;
+            grouped += corners.size();
+        }
         EXPECT_EQ(grouped, mesh.faceIndices.size());
         ASSERT_TRUE(mesh.faceGroups.contains("rock"));
         const auto& rock = mesh.faceGroups.at("rock");
