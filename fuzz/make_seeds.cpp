@@ -208,6 +208,8 @@ int main(int argc, char** argv) {
     ok &= write(model, "short_root.3ds", shortRoot());
     ok &= write(model, "main_only.3ds", mainOnly());
 
+    for (const char* target : {"model", "bmp", "tga"}) ok &= write(root / target, "empty", {});
+
     const auto bmp = root / "bmp";
     ok &= write(bmp, "rgb_4x4.bmp", writers::bmpFile(gradient(4, 4, 3)));
     ok &= write(bmp, "rgb_5x3_padded.bmp", writers::bmpFile(gradient(5, 3, 3)));

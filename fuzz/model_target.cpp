@@ -2,6 +2,8 @@
 // texture maps and mesh finishing), then a first draw that records the
 // meshes and a second that replays them. Map chunks name the images laid
 // out next to the model, so both image loaders run from here too.
+#include <GL/gl.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -26,7 +28,7 @@ void writeImage(const char* name, const writers::Bytes& bytes) {
 }
 
 // The images map chunks can name: two that load, one cut short, one of a
-// refused kind. Their names are in the dictionary.
+// refused kind, one empty. Their names are in the dictionary.
 void layOutImages() {
     static bool done = false;
     if (done) return;
@@ -39,6 +41,7 @@ void layOutImages() {
     writers::Bytes mapped = writers::tgaFile(checker(2, 2, 3));
     mapped[1] = 1;  // colour-mapped
     writeImage("d.tga", mapped);
+    writeImage("z.bmp", {});  // empty
 }
 
 }  // namespace
@@ -49,7 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzz::writeScratchFile("m.3ds", data, size);
     fuzz::GLNameScope names;
     Model3DS model(path.c_str(), 1.0f);
-    model.draw(0, true);   // records
-    model.draw(0, false);  // replays
+    model.draw(0, false);  // records
+    // Replays without lighting, centred, with a texture laid over the model:
+    // the other paths the scene takes.
+    GLuint overlay = 0;
+    glGenTextures(1, &overlay);
+    glDisable(GL_LIGHTING);
+    model.draw(overlay, true);
+    glEnable(GL_LIGHTING);
     return 0;
 }
