@@ -7,7 +7,7 @@
 # other than the quit key's status 1.
 # Usage: scripts/valgrind-startup.sh [program [data folder]]
 #        (default: build/dolmira and the data folder beside it)
-# Needs valgrind, Xvfb and xdotool. Prints the valgrind log's summary.
+# Needs valgrind, Xvfb, xdotool and ImageMagick. Prints the valgrind log's summary.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=$(realpath "${1:-$root/build/dolmira}")
@@ -54,6 +54,11 @@ until [ "$(grep -c "^\[3DS\] Model '.*' stored$" "$work/stdout.txt" || true)" -g
 done
 echo "start-up done after ${SECONDS} s; $models models stored; drawing for $frames_seconds s"
 sleep "$frames_seconds"
+# The frames really show the scene: far more colours than the clear colour.
+import -window "$window" "$work/frame.png"
+colours=$(convert "$work/frame.png" -format %k info:)
+echo "last frame shows $colours colours"
+[ "$colours" -gt 16 ] || { echo "the window does not show the scene"; exit 1; }
 xdotool windowfocus --sync "$window" key Escape
 
 status=
