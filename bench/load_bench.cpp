@@ -3,7 +3,10 @@
 // arrays and runs the same mesh finishing. Also writes the large grid model.
 //
 //   load_bench [--repeat N] [--only real|reference] FILE.3ds...
-//   load_bench --generate OUT.3ds [--objects N]
+//   load_bench --generate OUT.3ds [--objects N] [--vertices N] [--triangles N]
+//
+// With --only, the one load also reports the process's peak resident memory
+// next to the bytes the loaded model's arrays hold.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
@@ -15,6 +18,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "model/chunk_ids.h"
@@ -37,13 +42,29 @@ struct Figures {
     double seconds = 0;
     double cpuSeconds = 0;
     std::size_t triangles = 0;
+    std::size_t arrayBytes = 0;  // what the loaded meshes' arrays hold
 };
+
+template <typename T>
+std::size_t bytesOf(const std::vector<T>& list) {
+    return list.capacity() * sizeof(T);
+}
+
+std::size_t arrayBytes(const MeshObject& mesh) {
+    std::size_t bytes = bytesOf(mesh.vertices) + bytesOf(mesh.normals) + bytesOf(mesh.faceIndices) +
+                        bytesOf(mesh.texCoords);
+    for (const auto& group : mesh.faceGroups) bytes += bytesOf(group.second);
+    return bytes;
+}
 
 Figures stop(const Stopwatch& watch, const std::vector<MeshObject>& meshes) {
     Figures f;
     f.seconds = std::chrono::duration<double>(Clock::now() - watch.wall).count();
     f.cpuSeconds = static_cast<double>(std::clock() - watch.cpu) / CLOCKS_PER_SEC;
-    for (const MeshObject& mesh : meshes) f.triangles += mesh.faceIndices.size() / 3;
+    for (const MeshObject& mesh : meshes) {
+        f.triangles += mesh.faceIndices.size() / 3;
+        f.arrayBytes += arrayBytes(mesh);
+    }
     return f;
 }
 
@@ -156,14 +177,36 @@ void printFigures(const char* what, double seconds, double cpuSeconds, std::size
                 bytes / cpuSeconds / 1e6, triangles / cpuSeconds / 1e6);
 }
 
-int generate(const char* out, int objects) {
-    const writers::Bytes bytes = writers::gridModel({objects, 65535, 65535});
+int generate(const char* out, const writers::GridModelShape& shape) {
+    const writers::Bytes bytes = writers::gridModel(shape);
     if (!writers::writeFile(out, bytes)) {
         std::fprintf(stderr, "cannot write %s\n", out);
         return 1;
     }
-    std::printf("wrote %s: %zu bytes, %d objects x 65535 vertices x 65535 triangles\n", out, bytes.size(), objects);
+    std::printf("wrote %s: %zu bytes, %d objects x %d vertices x %d triangles\n", out, bytes.size(), shape.objects,
+                shape.vertices, shape.triangles);
     return 0;
+}
+
+// A count for a 16-bit list: 1 to 65535.
+std::uint16_t listCount(const char* text) {
+    return static_cast<std::uint16_t>(std::clamp(std::atoi(text), 1, 65535));
+}
+
+// Resident memory now, from /proc/self/statm (in pages).
+double residentMB() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0.0;
+    unsigned long size = 0, resident = 0;
+    const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
+    std::fclose(statm);
+    return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1048576.0) : 0.0;
+}
+
+double peakResidentMB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
 }  // namespace
@@ -173,7 +216,7 @@ int main(int argc, char** argv) {
     std::string only;
     std::vector<std::string> files;
     const char* generateTo = nullptr;
-    int objects = 40;
+    writers::GridModelShape shape;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--repeat" && i + 1 < argc) {
@@ -183,16 +226,20 @@ int main(int argc, char** argv) {
         } else if (arg == "--generate" && i + 1 < argc) {
             generateTo = argv[++i];
         } else if (arg == "--objects" && i + 1 < argc) {
-            objects = std::max(1, std::atoi(argv[++i]));
+            shape.objects = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--vertices" && i + 1 < argc) {
+            shape.vertices = listCount(argv[++i]);
+        } else if (arg == "--triangles" && i + 1 < argc) {
+            shape.triangles = listCount(argv[++i]);
         } else {
             files.push_back(arg);
         }
     }
-    if (generateTo != nullptr) return generate(generateTo, objects);
+    if (generateTo != nullptr) return generate(generateTo, shape);
     if (files.empty()) {
         std::fprintf(stderr,
                      "usage: load_bench [--repeat N] [--only real|reference] FILE.3ds...\n"
-                     "       load_bench --generate OUT.3ds [--objects N]\n");
+                     "       load_bench --generate OUT.3ds [--objects N] [--vertices N] [--triangles N]\n");
         return 2;
     }
 
@@ -208,9 +255,17 @@ int main(int argc, char** argv) {
         const platform::MappedFile probe(path);
         const std::size_t bytes = probe.size();
         if (!only.empty()) {
+            const double before = residentMB();
             const Figures f = only == "reference" ? loadReference(path) : loadReal(path);
             std::printf("%s: %zu bytes, %zu triangles\n", path.c_str(), bytes, f.triangles);
             printFigures(only.c_str(), f.seconds, f.cpuSeconds, bytes, f.triangles);
+            const double arraysMB = f.arrayBytes / 1048576.0;
+            // The process holds the GL library and its context before the
+            // load starts; the second ratio leaves that out.
+            std::printf("  memory    peak resident %.1f MB (%.1f MB before loading), arrays %.1f MB, ratio %.2f "
+                        "(%.2f without the start)\n",
+                        peakResidentMB(), before, arraysMB, peakResidentMB() / arraysMB,
+                        (peakResidentMB() - before) / arraysMB);
             continue;
         }
         std::vector<double> real, reference, realCpu, referenceCpu;

@@ -1,0 +1,32 @@
+/* Preloaded into the viewer by the start-up benchmark: lets the viewer swap
+   its second frame, the first that shows every model (a model's first draw
+   records its display lists and shows nothing), waits for it to finish, and
+   ends the process there. With FIRST_FRAME_LOG set, appends the processor
+   time spent so far (user + system, seconds) to that file. */
+#define _GNU_SOURCE
+#include <GL/gl.h>
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+void glutSwapBuffers(void) {
+    static int swaps = 0;
+    void (*real)(void) = (void (*)(void))dlsym(RTLD_NEXT, "glutSwapBuffers");
+    if (real != NULL) real();
+    if (++swaps < 2) return;
+    glFinish();
+    const char* log = getenv("FIRST_FRAME_LOG");
+    if (log != NULL) {
+        struct rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        FILE* out = fopen(log, "a");
+        if (out != NULL) {
+            fprintf(out, "%.6f\n", usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6);
+            fclose(out);
+        }
+    }
+    _exit(0);
+}

@@ -1,0 +1,232 @@
+// Frame benchmark: the demo scene's frame in a real GLUT window, drawn three
+// ways in one process and run: replaying the loader's display lists (the
+// viewer's path), the same loaded geometry sent with vertex arrays
+// (glDrawElements), and an empty frame (clear and swap).
+//
+//   cd build-bench && bench/frame_bench [--frames N] [--rounds N]
+//
+// Run from the folder that holds data/; under Xvfb with
+// LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software renderer.
+#include <GL/freeglut.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/camera.h"
+#include "app/model_library.h"
+#include "app/scene.h"
+#include "app/vehicle.h"
+#include "app/window.h"
+
+namespace {
+
+enum class Path { Lists, Arrays, Empty };
+Path path = Path::Lists;
+
+// The same lighting material as the mesh drawing sets per face group.
+void applyMaterial(const Material& material) {
+    const GLenum face = material.twoSided ? GL_FRONT_AND_BACK : GL_FRONT;
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, material.twoSided ? 1 : 0);
+    if (glIsEnabled(GL_LIGHTING)) {
+        const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        const GLfloat diffuse[4] = {material.diffuse[0], material.diffuse[1], material.diffuse[2], 1.0f};
+        const GLfloat ambient[4] = {material.ambient[0], material.ambient[1], material.ambient[2], 1.0f};
+        const float strength = material.shininessStrength;
+        const GLfloat specular[4] = {material.specular[0] * strength, material.specular[1] * strength,
+                                     material.specular[2] * strength, 1.0f};
+        glMaterialfv(face, GL_DIFFUSE, material.textured ? white : diffuse);
+        glMaterialfv(face, GL_AMBIENT, ambient);
+        glMaterialfv(face, GL_SPECULAR, specular);
+        glMaterialf(face, GL_SHININESS, material.shininess * 128.0f);
+    } else {
+        glColor3fv(material.diffuse.data());
+    }
+}
+
+// Whether a group can go to glDrawElements as it stands: every vertex number
+// has a position and a normal, and texture coordinates when textured. The
+// display-list path skips broken triangles; the demo scene has none, and a
+// group that had some is left out of both figures' comparison by a warning.
+bool drawable(const MeshObject& mesh, const std::vector<std::uint16_t>& list, bool textured) {
+    std::size_t usable = std::min(mesh.vertices.size(), mesh.normals.size()) / 3;
+    if (textured) usable = std::min(usable, mesh.texCoords.size() / 2);
+    return std::all_of(list.begin(), list.end(), [&](std::uint16_t i) { return i < usable; }) && list.size() % 3 == 0;
+}
+
+std::size_t skippedGroups = 0;
+
+// Model3DS::draw and MeshObject::draw with the geometry sent as vertex arrays
+// on every frame instead of replayed from display lists.
+void drawWithArrays(Model3DS& model) {
+    GLboolean genS = GL_FALSE;
+    GLboolean genT = GL_FALSE;
+    glGetBooleanv(GL_TEXTURE_GEN_S, &genS);
+    glGetBooleanv(GL_TEXTURE_GEN_T, &genT);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glPushMatrix();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    for (MeshObject& mesh : model.meshes) {
+        glVertexPointer(3, GL_FLOAT, 0, mesh.vertices.data());
+        glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, mesh.texCoords.data());
+        for (const auto& [materialName, list] : mesh.faceGroups) {
+            const Material& material = model.materials[materialName];
+            glBindTexture(GL_TEXTURE_2D, material.textured ? material.texture : 0);
+            glPushAttrib(GL_LIGHTING_BIT);
+            applyMaterial(material);
+            if (drawable(mesh, list, material.textured)) {
+                if (material.textured) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(list.size()), GL_UNSIGNED_SHORT, list.data());
+                if (material.textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            } else {
+                ++skippedGroups;
+            }
+            glPopAttrib();
+        }
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glPopMatrix();
+    if (genS) glEnable(GL_TEXTURE_GEN_S);
+    if (genT) glEnable(GL_TEXTURE_GEN_T);
+}
+
+void frame() {
+    if (path == Path::Empty) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glutSwapBuffers();
+    } else {
+        displayScene();
+    }
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);  // all threads, the renderer's included
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+struct Times {
+    std::vector<double> wall, cpu;  // per frame, one entry per round
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The frame as read back: differences between the paths show up here.
+std::vector<unsigned char> framePixels() {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(windowWidth) * windowHeight * 4);
+    glReadBuffer(GL_FRONT);
+    glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+bool shown = false;
+void exposed() { shown = true; }
+
+}  // namespace
+
+// Reached from the viewer's frame for each model it places.
+void benchDrawModelByName(const std::string& name, int texture) {
+    if (path == Path::Lists || texture != -1) {
+        drawModelByName(name, texture);
+        return;
+    }
+    if (Model3DS* model = findModel(name)) drawWithArrays(*model);
+}
+
+int main(int argc, char** argv) {
+    int frames = 100;
+    int rounds = 5;
+    glutInit(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--frames" && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
+        if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+    }
+
+    // The viewer's window and fixed state (app/main.cpp).
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(windowWidth, windowHeight);
+    glutInitWindowPosition(0, 0);
+    glutCreateWindow("Dolmira frame benchmark");
+    glClearColor(0.2f, 0.2f, 1.0f, 0.0f);
+    glShadeModel(GL_SMOOTH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_LIGHTING);
+    const GLfloat ambient[] = {0.3f, 0.3f, 0.3f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    const GLfloat lightPosition[] = {30.0f, 30.0f, -30.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glEnable(GL_LIGHT0);
+
+    loadModelLibrary();
+    initCamera();
+    reshapeWindow(windowWidth, windowHeight);
+    glutDisplayFunc(exposed);
+    while (!shown) glutMainLoopEvent();
+
+    // The first draw of each model records its display lists.
+    const VehicleState start = vehicle;
+    path = Path::Lists;
+    frame();
+
+    // One frame of each path from the same car position, read back.
+    std::vector<unsigned char> pictures[2];
+    for (Path p : {Path::Lists, Path::Arrays}) {
+        path = p;
+        vehicle = start;
+        frame();
+        pictures[p == Path::Lists ? 0 : 1] = framePixels();
+    }
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < pictures[0].size(); i += 4) {
+        differing += !std::equal(pictures[0].begin() + i, pictures[0].begin() + i + 3, pictures[1].begin() + i);
+    }
+
+    const Path paths[] = {Path::Lists, Path::Arrays, Path::Empty};
+    Times times[3];
+    for (int r = 0; r < rounds; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            path = paths[k];
+            vehicle = start;  // every path draws the same frames
+            glFinish();
+            const auto wall = std::chrono::steady_clock::now();
+            const double cpu = cpuSeconds();
+            for (int f = 0; f < frames; ++f) frame();
+            glFinish();
+            times[k].wall.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count() / frames);
+            times[k].cpu.push_back((cpuSeconds() - cpu) / frames);
+        }
+    }
+
+    const char* names[] = {"display lists", "vertex arrays", "empty frame"};
+    std::printf("frame: %dx%d, %s, %d rounds of %d frames per path, per-frame medians (min-max)\n", windowWidth,
+                windowHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), rounds, frames);
+    for (int k = 0; k < 3; ++k) {
+        const auto [wmin, wmax] = std::minmax_element(times[k].wall.begin(), times[k].wall.end());
+        const auto [cmin, cmax] = std::minmax_element(times[k].cpu.begin(), times[k].cpu.end());
+        std::printf("  %-13s wall %7.2f ms (%.2f-%.2f) | cpu %7.2f ms (%.2f-%.2f)\n", names[k],
+                    median(times[k].wall) * 1e3, *wmin * 1e3, *wmax * 1e3, median(times[k].cpu) * 1e3, *cmin * 1e3,
+                    *cmax * 1e3);
+    }
+    std::printf("  ratio lists / arrays: wall %.2f, cpu %.2f\n", median(times[0].wall) / median(times[1].wall),
+                median(times[0].cpu) / median(times[1].cpu));
+    std::printf("  pixels differing between the two paths: %zu of %d; groups not drawable as arrays: %zu\n",
+                differing, windowWidth * windowHeight, skippedGroups);
+    return 0;
+}

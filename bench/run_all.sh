@@ -1,0 +1,71 @@
+#!/bin/sh
+# Runs every benchmark in one go and prints one table of figures and ratios:
+# load (our loader, the map-and-copy reference, lib3ds, assimp) on a large and
+# a scene-sized generated file, peak memory of the large load, start-up to the
+# first full frame against an empty data/ folder, and frame times.
+#
+#   bench/run_all.sh [BUILD_DIR] [RUNS]      (defaults: build-bench, 5)
+#
+# Needs hyperfine, Xvfb, python3 and /usr/bin/time; lib3ds_load and
+# assimp_load are left out when their libraries were not found at build time.
+set -eu
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$here/build-bench}" && pwd)
+runs=${2:-5}
+bin=$build/bench
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) cores; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+"$bin/load_bench" --generate "$work/large.3ds" >/dev/null
+"$bin/load_bench" --generate "$work/scene.3ds" --objects 2 --vertices 45000 --triangles 60000 >/dev/null
+
+# Each command runs under /usr/bin/time, which appends its processor time
+# (user + system) to a log per command; hyperfine measures the wall time.
+timed() {  # name command...
+    name=$1
+    shift
+    echo "/usr/bin/time -f '%U %S' -a -o $work/cpu_$name.log $*"
+}
+
+for file in large scene; do
+    set -- -n ours "$(timed "${file}_ours" "$bin/load_bench" --only real "$work/$file.3ds")" \
+        -n reference "$(timed "${file}_reference" "$bin/load_bench" --only reference "$work/$file.3ds")"
+    if [ -x "$bin/lib3ds_load" ]; then
+        set -- "$@" -n lib3ds "$(timed "${file}_lib3ds" "$bin/lib3ds_load" "$work/$file.3ds")"
+    fi
+    if [ -x "$bin/assimp_load" ]; then
+        set -- "$@" -n assimp "$(timed "${file}_assimp" "$bin/assimp_load" "$work/$file.3ds")"
+    fi
+    hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/load_$file.json" "$@" >/dev/null
+done
+"$bin/load_bench" --only real "$work/large.3ds" | grep memory >"$work/memory.txt"
+
+# The screen for the start-up and frame benchmarks: Mesa's software renderer.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+while [ ! -s "$work/display" ]; do sleep 0.1; done
+DISPLAY=:$(cat "$work/display")
+LIBGL_ALWAYS_SOFTWARE=1
+export DISPLAY LIBGL_ALWAYS_SOFTWARE
+
+# Start-up: the viewer itself, ended by the preloaded library right after its
+# second frame (the first that shows every model), with the demo scene and
+# with an empty data/ folder.
+mkdir -p "$work/empty/data"
+shim=$bin/libdolmira_first_frame.so
+hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/startup.json" \
+    -n scene "cd $build && FIRST_FRAME_LOG=$work/cpu_startup_scene.log LD_PRELOAD=$shim ./dolmira" \
+    -n empty "cd $work/empty && FIRST_FRAME_LOG=$work/cpu_startup_empty.log LD_PRELOAD=$shim $build/dolmira" \
+    >/dev/null
+
+(cd "$build" && "$bin/frame_bench" --rounds "$runs") | grep -v '^\[' >"$work/frame.txt"
+
+python3 "$here/bench/summarise.py" "$work"
