@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,8 @@ struct BigImageCase {
     Bytes (*write)(const writers::Picture&);
 };
 
+void PrintTo(const BigImageCase& c, std::ostream* out) { *out << c.file; }
+
 class LargestImage : public testing::TestWithParam<BigImageCase> {};
 
 TEST_P(LargestImage, EightThousandSquareAt32BitsLoads) {
@@ -298,6 +301,8 @@ std::vector<ClaimCase> claimCases() {
         {"model_lying_counts", "a.3ds", modelOfLyingLists(20000), "[3DS] Model '{}' loaded"},
     };
 }
+
+void PrintTo(const ClaimCase& c, std::ostream* out) { *out << c.name; }
 
 class HugeClaim : public testing::TestWithParam<ClaimCase> {};
 
