@@ -1,19 +1,15 @@
-// A stand-in for the POSIX MappedFile, linked only into the fuzz targets and
-// their replays. It copies the file into fresh pages placed so that the last
-// byte of the file is the last byte before an inaccessible page: a read one
-// byte past the end faults at once, whoever makes it (our code, GLU or Mesa,
-// which AddressSanitizer does not see into). A real mapping would hide such
-// reads in the zero-filled rest of its last page.
-#include "platform/mapped_file.h"
-
-#include <fcntl.h>
+// The fuzz builds compile platform/posix/mapped_file.cpp with mmap, munmap
+// and madvise renamed to the functions below (guarded_posix_mapped_file.cpp).
+// Instead of mapping the file, they copy it into fresh pages placed so that
+// the file's last byte is the last byte before an inaccessible page: a read
+// one byte past the end faults at once, whoever makes it (our code, or GLU and
+// Mesa, which AddressSanitizer does not see into). A real mapping would hide
+// such reads in the readable zero padding of its last page.
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/paths.h"
-
-namespace platform {
+#include <cstddef>
+#include <map>
 
 namespace {
 
@@ -24,53 +20,50 @@ std::size_t roundUpToPages(std::size_t bytes) {
     return (bytes + page - 1) / page * page;
 }
 
+struct Allocation {
+    void* base;
+    std::size_t length;  // readable pages and the guard page
+};
+
+// Handed-out data address -> the allocation it lies in.
+std::map<const void*, Allocation>& allocations() {
+    static std::map<const void*, Allocation> live;
+    return live;
+}
+
 }  // namespace
 
-MappedFile::MappedFile(const std::string& path) {
-    fd_ = open(resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        status_ = Status::OpenFailed;
-        return;
-    }
-    struct stat info {};
-    if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-        status_ = Status::OpenFailed;
-        return;
-    }
-    if (info.st_size == 0) {
-        status_ = Status::Empty;
-        return;
-    }
-    const std::size_t size = static_cast<std::size_t>(info.st_size);
-    const std::size_t readable = roundUpToPages(size);
-    void* base = mmap(nullptr, readable + pageSize(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) {
-        status_ = Status::MapFailed;
-        return;
-    }
+extern "C" void* fuzz_guarded_mmap(void*, std::size_t length, int, int, int fd, off_t offset) {
+    if (length == 0) return MAP_FAILED;
+    const std::size_t readable = roundUpToPages(length);
+    const std::size_t total = readable + pageSize();
+    void* base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return MAP_FAILED;
     unsigned char* pages = static_cast<unsigned char*>(base);
-    unsigned char* data = pages + (readable - size);
+    unsigned char* data = pages + (readable - length);
     std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = read(fd_, data + done, size - done);
+    while (done < length) {
+        const ssize_t got = pread(fd, data + done, length - done, offset + static_cast<off_t>(done));
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }
-    if (done != size || mprotect(pages + readable, pageSize(), PROT_NONE) != 0 ||
+    if (done != length || mprotect(pages + readable, pageSize(), PROT_NONE) != 0 ||
         mprotect(pages, readable, PROT_READ) != 0) {
-        munmap(base, readable + pageSize());
-        status_ = Status::MapFailed;
-        return;
+        munmap(base, total);
+        return MAP_FAILED;
     }
-    mappingHandle_ = base;  // the whole allocation, guard page included
-    data_ = data;
-    size_ = size;
-    status_ = Status::Mapped;
+    allocations()[data] = {base, total};
+    return data;
 }
 
-MappedFile::~MappedFile() {
-    if (mappingHandle_ != nullptr) munmap(mappingHandle_, roundUpToPages(size_) + pageSize());
-    if (fd_ >= 0) close(fd_);
+extern "C" int fuzz_guarded_munmap(void* data, std::size_t) {
+    const auto found = allocations().find(data);
+    if (found == allocations().end()) return -1;
+    const int result = munmap(found->second.base, found->second.length);
+    allocations().erase(found);
+    return result;
 }
 
-}  // namespace platform
+// Dropping pages of the copy would lose the bytes (they would read back as
+// zeros, not from the file), so advice is ignored.
+extern "C" int fuzz_guarded_madvise(void*, std::size_t, int) { return 0; }
