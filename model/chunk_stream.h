@@ -16,6 +16,7 @@
 #include <span>
 
 #include "model/model_types.h"
+#include "platform/mapped_file.h"
 
 static_assert(std::endian::native == std::endian::little,
               "model files are little-endian and are read with plain copies");
@@ -26,6 +27,18 @@ public:
     // largest such position are not part of the stream.
     ChunkStream(const unsigned char* data, std::size_t size)
         : data_(data), size_(std::min<std::size_t>(size, std::numeric_limits<std::int32_t>::max())) {}
+    // Over a mapped file, whose pages releaseRead() can hand back.
+    explicit ChunkStream(const platform::MappedFile& file) : ChunkStream(file.data(), file.size()) { file_ = &file; }
+
+    // Hands the file's pages before the position back to the system: every
+    // list before it has been copied out. On a large file this keeps the
+    // mapping from adding its whole size to the arrays built from it. A walk
+    // that seeks back still reads the right bytes.
+    void releaseRead() {
+        if (file_ == nullptr || pos_ <= released_) return;
+        file_->release(released_, pos_);
+        released_ = pos_;
+    }
 
     // The position, or -1 once a read has failed.
     std::int64_t tell() const { return failed_ ? -1 : static_cast<std::int64_t>(pos_); }
@@ -104,6 +117,8 @@ private:
     const unsigned char* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
+    const platform::MappedFile* file_ = nullptr;
+    std::size_t released_ = 0;
     bool failed_ = false;
     bool eof_ = false;
 };

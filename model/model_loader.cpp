@@ -43,7 +43,7 @@ Outcome load(Model3DS& model, const std::string& path) {
     }
     splitPath(model, path);
 
-    ChunkStream stream(file.data(), file.size());
+    ChunkStream stream(file);
     ChunkHeader root;
     if (!stream.readHeader(root) || root.id != chunkValue(ChunkId::Main)) return Outcome::NotValid;
 

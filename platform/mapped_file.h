@@ -22,6 +22,11 @@ public:
     const unsigned char* data() const { return data_; }
     std::size_t size() const { return size_; }
 
+    // Lets the system take back the pages that lie wholly inside the bytes
+    // [from, to): a reader that is done with them keeps its memory to what
+    // it still needs. Reading them again brings the file's bytes back.
+    void release(std::size_t from, std::size_t to) const;
+
 private:
     Status status_ = Status::OpenFailed;
     const unsigned char* data_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/mapped_file.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -32,6 +34,16 @@ MappedFile::MappedFile(const std::string& path) {
     data_ = static_cast<const unsigned char*>(view);
     size_ = static_cast<std::size_t>(info.st_size);
     status_ = Status::Mapped;
+}
+
+void MappedFile::release(std::size_t from, std::size_t to) const {
+    if (data_ == nullptr) return;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t first = (from + page - 1) / page * page;
+    const std::size_t last = std::min(to, size_) / page * page;
+    // The mapping is private and never written, so dropped pages come back
+    // from the file when read again.
+    if (first < last) madvise(const_cast<unsigned char*>(data_) + first, last - first, MADV_DONTNEED);
 }
 
 MappedFile::~MappedFile() {

@@ -48,6 +48,18 @@ MappedFile::MappedFile(const std::string& path) {
     status_ = Status::Mapped;
 }
 
+void MappedFile::release(std::size_t from, std::size_t to) const {
+    if (data_ == nullptr) return;
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const std::size_t page = info.dwPageSize;
+    const std::size_t first = (from + page - 1) / page * page;
+    const std::size_t last = (to < size_ ? to : size_) / page * page;
+    // On pages that are not locked, VirtualUnlock takes them out of the
+    // working set (and reports ERROR_NOT_LOCKED, which is what is meant).
+    if (first < last) VirtualUnlock(const_cast<unsigned char*>(data_) + first, last - first);
+}
+
 // View first, then the mapping, then the file: each was made from the next.
 MappedFile::~MappedFile() {
     if (data_ != nullptr) UnmapViewOfFile(data_);

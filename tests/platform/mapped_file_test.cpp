@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/platform/unmappable.h"
@@ -47,6 +48,24 @@ TEST(MappedFile, TellsTheFailuresApart) {
         EXPECT_EQ(file.status(), c.status) << c.path;
         EXPECT_EQ(file.data(), nullptr) << c.path;
         EXPECT_EQ(file.size(), 0u) << c.path;
+    }
+}
+
+// Released pages come back with the file's bytes, whatever the range: none
+// of it page-aligned, reaching past the end, or empty the wrong way round.
+TEST(MappedFile, ReleasedBytesReadBackAsTheFile) {
+    TempDir dir;
+    writers::Bytes bytes(5 * 65536 + 123);  // whole pages of every usual size, and a part page
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    platform::MappedFile file(dir.write("large.3ds", bytes));
+    ASSERT_EQ(file.status(), Status::Mapped);
+    const std::size_t n = bytes.size();
+    const struct {
+        std::size_t from, to;
+    } ranges[] = {{0, n}, {1, n - 1}, {n / 3, n / 2}, {4096, 4096 + 4096}, {0, n + 1000000}, {n, 0}, {n, n + 4096}};
+    for (const auto& range : ranges) {
+        file.release(range.from, range.to);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), file.data())) << range.from << ".." << range.to;
     }
 }
 
