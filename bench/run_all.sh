@@ -47,6 +47,8 @@ for file in large scene; do
     hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/load_$file.json" "$@" >/dev/null
 done
 "$bin/load_bench" --only real "$work/large.3ds" | grep memory >"$work/memory.txt"
+# In one process, the loader and the reference alternating.
+"$bin/load_bench" --repeat "$runs" "$work/large.3ds" "$work/scene.3ds" | grep -v '^\[' >"$work/in_process.txt"
 
 # The screen for the start-up and frame benchmarks: Mesa's software renderer.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

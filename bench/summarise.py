@@ -69,6 +69,10 @@ for file in ("large", "scene"):
             line += f"; assimp/ours {assimp:.2f}" if assimp else ""
         print(line)
 
+print("\nLoad in one process, loader and reference alternating, medians")
+for line in open(os.path.join(work, "in_process.txt")):
+    print("  " + line.rstrip().replace(os.path.join(work, ""), ""))
+
 print("\nMemory, large file, our loader")
 memory = open(os.path.join(work, "memory.txt")).read().strip()
 print("  " + memory.replace("memory", "").strip())
