@@ -1,8 +1,10 @@
 /* Preloaded into the viewer by the start-up benchmark: lets the viewer swap
    its second frame, the first that shows every model (a model's first draw
    records its display lists and shows nothing), waits for it to finish, and
-   ends the process there. With FIRST_FRAME_LOG set, appends the processor
-   time spent so far (user + system, seconds) to that file. */
+   ends the process there. With FIRST_FRAME_LOG set, appends to that file one
+   line of processor times so far (user + system, seconds): when the display
+   callback is registered (right after loading), at the first swap and at the
+   second. */
 #define _GNU_SOURCE
 #include <GL/gl.h>
 #include <dlfcn.h>
@@ -11,20 +13,34 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+static double loadedAt, firstSwapAt;
+
+static double processorSeconds(void) {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+void glutDisplayFunc(void (*callback)(void)) {
+    loadedAt = processorSeconds();
+    void (*real)(void (*)(void)) = (void (*)(void (*)(void)))dlsym(RTLD_NEXT, "glutDisplayFunc");
+    if (real != NULL) real(callback);
+}
+
 void glutSwapBuffers(void) {
     static int swaps = 0;
     void (*real)(void) = (void (*)(void))dlsym(RTLD_NEXT, "glutSwapBuffers");
     if (real != NULL) real();
-    if (++swaps < 2) return;
+    if (++swaps < 2) {
+        firstSwapAt = processorSeconds();
+        return;
+    }
     glFinish();
     const char* log = getenv("FIRST_FRAME_LOG");
     if (log != NULL) {
-        struct rusage usage;
-        getrusage(RUSAGE_SELF, &usage);
         FILE* out = fopen(log, "a");
         if (out != NULL) {
-            fprintf(out, "%.6f\n", usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6);
+            fprintf(out, "%.6f %.6f %.6f\n", loadedAt, firstSwapAt, processorSeconds());
             fclose(out);
         }
     }

@@ -11,16 +11,25 @@ import sys
 work = sys.argv[1]
 
 
-def cpu_times(name):
+def cpu_lines(name):
+    """The numeric lines of a log, the warm-up run's first line left out."""
     path = os.path.join(work, f"cpu_{name}.log")
     if not os.path.exists(path):
         return []
-    values = []
+    lines = []
     for line in open(path):
         fields = line.split()
         if fields and all(f.replace(".", "", 1).isdigit() for f in fields):
-            values.append(sum(float(f) for f in fields))
-    return values[1:]  # the first is the warm-up run
+            lines.append([float(f) for f in fields])
+    return lines[1:]
+
+
+def cpu_times(name):
+    # /usr/bin/time logs user and system; the start-up probe logs processor
+    # times at three moments, the last of them the whole.
+    if name.startswith("startup_"):
+        return [fields[-1] for fields in cpu_lines(name)]
+    return [sum(fields) for fields in cpu_lines(name)]
 
 
 def results(json_name, cpu_prefix):
@@ -84,6 +93,12 @@ print("\nStart-up to the first frame that shows the whole scene, whole process")
 rows = results("startup.json", "startup")
 for name, row in rows.items():
     print(f"    {name:10s} wall {spread(row['wall'])} | cpu {spread(row['cpu'])}")
+for name in rows:
+    stages = cpu_lines(f"startup_{name}")
+    if stages:
+        loaded, first, shown = (statistics.median(column) * 1e3 for column in zip(*stages))
+        print(f"    {name:10s} cpu by stage, medians: loaded {loaded:.0f} ms, first frame (records the lists) "
+              f"+{first - loaded:.0f} ms, second frame +{shown - first:.0f} ms")
 for kind in ("wall", "cpu"):
     print(f"    {kind:4s} scene/empty {verdict(ratio(rows, 'scene', 'empty', kind), 2.0)}")
 
