@@ -50,8 +50,9 @@ void applyMaterial(const Material& material) {
 
 // Whether a group can go to glDrawElements as it stands: every vertex number
 // has a position and a normal, and texture coordinates when textured. The
-// display-list path skips broken triangles; the demo scene has none, and a
-// group that had some is left out of both figures' comparison by a warning.
+// display-list path skips broken triangles one by one; the array path leaves
+// such a group out whole and counts it, and the count is printed, since the
+// two paths then no longer draw the same work. The demo scene has none.
 bool drawable(const MeshObject& mesh, const std::vector<std::uint16_t>& list, bool textured) {
     std::size_t usable = std::min(mesh.vertices.size(), mesh.normals.size()) / 3;
     if (textured) usable = std::min(usable, mesh.texCoords.size() / 2);
