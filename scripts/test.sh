@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, and runs every test: unit, real-GL
-# and end-to-end, first under AddressSanitizer + UndefinedBehaviorSanitizer,
-# then on the ordinary build. Ends with ctest's summary.
+# Installs what the tests need, builds, and runs every test. Two builds:
+#  - build-sanitize: clang with AddressSanitizer + UndefinedBehaviorSanitizer;
+#    the unit and real-GL tests, then the fuzz targets' replays of saved
+#    inputs and a short fuzz run of each target;
+#  - build: the ordinary optimised build; every test again, plus the
+#    end-to-end tests under Xvfb, the Windows build under Wine, the resource
+#    bounds and a valgrind start-up.
+# Ends with ctest's summary of the second run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 jobs=$(nproc)
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDOLMIRA_SANITIZE=ON -DDOLMIRA_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$jobs"
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDOLMIRA_SANITIZE=ON \
+    -DDOLMIRA_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-(cd build-asan && ctest --output-on-failure -j"$jobs" -LE 'e2e|slow')
+echo "== unit and real-GL tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+(cd build-sanitize && ctest --output-on-failure -j"$jobs" -LE 'e2e|slow|fuzz')
+echo "== fuzz targets: saved inputs, then a short run each"
+(cd build-sanitize && ctest --output-on-failure -j"$jobs" -L fuzz)
 echo "== all tests"
 cd build && ctest --output-on-failure -j"$jobs"

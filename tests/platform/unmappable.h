@@ -16,5 +16,5 @@ public:
 
 private:
     std::string path_;
-    void* handle_ = nullptr;
+    [[maybe_unused]] void* handle_ = nullptr;  // used where the system needs a handle open
 };

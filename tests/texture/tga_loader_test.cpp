@@ -26,7 +26,7 @@ const std::string kTruncated = "[TGA] ERROR: Texture '{}' is truncated";
 const std::string kNoMipmaps = "[TGA] ERROR: Could not build mipmaps for '{}'";
 
 // Header offsets the fixtures patch.
-constexpr std::size_t kColourMapType = 1, kImageType = 2, kWidth = 12, kHeight = 14, kDepth = 16, kDescriptor = 17;
+[[maybe_unused]] constexpr std::size_t kColourMapType = 1, kImageType = 2, kWidth = 12, kHeight = 14, kDepth = 16, kDescriptor = 17;
 
 Bytes patched(const writers::Picture& picture, std::size_t offset, std::uint8_t value) {
     Bytes bytes = writers::tgaFile(picture);
