@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Dolmira needs on Debian 12.
-# Usage: scripts/setup.sh [run|test]   (default: test, which is a superset)
+# Usage: scripts/setup.sh [run|test|bench]   (default: test; test and bench include run)
 set -euo pipefail
 purpose=${1:-test}
 
@@ -9,6 +9,9 @@ packages=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-d
 if [ "$purpose" = test ]; then
     packages+=(libgtest-dev libosmesa6-dev python3 clang libclang-rt-14-dev llvm valgrind assimp-utils
                g++-mingw-w64-x86-64 wine wine64)
+fi
+if [ "$purpose" = bench ]; then
+    packages+=(libosmesa6-dev lib3ds-dev libassimp-dev hyperfine valgrind time python3)
 fi
 
 missing=()
