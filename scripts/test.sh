@@ -12,10 +12,10 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh test
 jobs=$(nproc)
 
-CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDOLMIRA_SANITIZE=ON \
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDOLMIRA_SANITIZE=ON -DDOLMIRA_TESTS=ON \
     -DDOLMIRA_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DDOLMIRA_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
