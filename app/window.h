@@ -4,6 +4,10 @@
 extern int windowWidth;
 extern int windowHeight;
 
+// The GL state that holds for the whole run: background, shading, depth
+// test, fill mode, and lighting with one positional light fixed in the world.
+// The matrix mode is left at GL_PROJECTION; the modelview stays the identity.
+void setUpFixedState();
 void reshapeWindow(int width, int height);
 void keyPressed(unsigned char key, int x, int y);
 // The aspect ratio for a window of this size; a height of 0 counts as 1.

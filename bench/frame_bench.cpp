@@ -22,31 +22,12 @@
 #include "app/scene.h"
 #include "app/vehicle.h"
 #include "app/window.h"
+#include "render/material_state.h"
 
 namespace {
 
 enum class Path { Lists, Arrays, Empty };
 Path path = Path::Lists;
-
-// The same lighting material as the mesh drawing sets per face group.
-void applyMaterial(const Material& material) {
-    const GLenum face = material.twoSided ? GL_FRONT_AND_BACK : GL_FRONT;
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, material.twoSided ? 1 : 0);
-    if (glIsEnabled(GL_LIGHTING)) {
-        const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        const GLfloat diffuse[4] = {material.diffuse[0], material.diffuse[1], material.diffuse[2], 1.0f};
-        const GLfloat ambient[4] = {material.ambient[0], material.ambient[1], material.ambient[2], 1.0f};
-        const float strength = material.shininessStrength;
-        const GLfloat specular[4] = {material.specular[0] * strength, material.specular[1] * strength,
-                                     material.specular[2] * strength, 1.0f};
-        glMaterialfv(face, GL_DIFFUSE, material.textured ? white : diffuse);
-        glMaterialfv(face, GL_AMBIENT, ambient);
-        glMaterialfv(face, GL_SPECULAR, specular);
-        glMaterialf(face, GL_SHININESS, material.shininess * 128.0f);
-    } else {
-        glColor3fv(material.diffuse.data());
-    }
-}
 
 // Whether a group can go to glDrawElements as it stands: every vertex number
 // has a position and a normal, and texture coordinates when textured. The
@@ -82,7 +63,7 @@ void drawWithArrays(Model3DS& model) {
             const Material& material = model.materials[materialName];
             glBindTexture(GL_TEXTURE_2D, material.textured ? material.texture : 0);
             glPushAttrib(GL_LIGHTING_BIT);
-            applyMaterial(material);
+            render::applyMaterial(material);  // as the mesh drawing sets it
             if (drawable(mesh, list, material.textured)) {
                 if (material.textured) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(list.size()), GL_UNSIGNED_SHORT, list.data());
@@ -161,18 +142,7 @@ int main(int argc, char** argv) {
     glutInitWindowSize(windowWidth, windowHeight);
     glutInitWindowPosition(0, 0);
     glutCreateWindow("Dolmira frame benchmark");
-    glClearColor(0.2f, 0.2f, 1.0f, 0.0f);
-    glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glEnable(GL_DEPTH_TEST);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_LIGHTING);
-    const GLfloat ambient[] = {0.3f, 0.3f, 0.3f, 1.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    const GLfloat lightPosition[] = {30.0f, 30.0f, -30.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-    glEnable(GL_LIGHT0);
+    setUpFixedState();
 
     loadModelLibrary();
     initCamera();

@@ -9,6 +9,7 @@
 
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_dir.h"
+#include "tests/texture/loader_cases.h"
 #include "tests/texture/texture_probe.h"
 
 namespace {
@@ -60,14 +61,7 @@ Bytes gifUnderBmpName() {
     return bytes;
 }
 
-struct BmpCase {
-    const char* name;
-    std::optional<Bytes> file;  // none: no file at all
-    std::vector<std::string> lines;
-    Upload upload;
-    ExpectedImage image;
-    std::array<std::int64_t, 3> fields;  // width, height, bitsPerPixel
-};
+using BmpCase = LoaderCase<std::int64_t>;
 
 std::vector<BmpCase> bmpCases() {
     const writers::Picture square = gradient(64, 64, 3);
@@ -120,51 +114,13 @@ std::vector<BmpCase> bmpCases() {
 }
 
 TEST(BmpTextureLoader, UploadsOrRefusesEachFileWithItsLines) {
-    HeadlessGL gl;
-    TempDir dir;
-    int index = 0;
-    for (const BmpCase& c : bmpCases()) {
-        SCOPED_TRACE(c.name);
-        const std::string fileName = "case" + std::to_string(index++) + ".bmp";
-        const std::string path = c.file ? dir.write(fileName, *c.file) : (dir.path() / fileName).string();
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        prepareState();
-        std::array<std::int64_t, 3> fields{};
-        const auto lines = capturedLines([&] {
-            const BmpTextureLoader loader(path.c_str(), name);
-            fields = {loader.width, loader.height, loader.bitsPerPixel};
-        });
-        EXPECT_EQ(lines, linesFor(c.lines, path));
-        EXPECT_EQ(fields, c.fields);
-        expectUpload(name, c.upload, c.image);
-    }
+    expectEachCase<BmpTextureLoader>(bmpCases(), ".bmp");
 }
 
-// Every prefix of a good file, each in a file of its own: only the whole file
-// loads, and nothing shorter reaches GL.
 TEST(BmpTextureLoader, RefusesEveryPrefixOfAGoodFile) {
-    HeadlessGL gl;
-    TempDir dir;
     const writers::Picture picture = stripes(5, 4, 3);
-    const Bytes whole = writers::bmpFile(picture);
-    for (std::size_t length = 0; length <= whole.size(); ++length) {
-        SCOPED_TRACE(length);
-        const std::string path = dir.write("prefix" + std::to_string(length) + ".bmp", prefix(whole, length));
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        prepareState();
-        const auto lines = capturedLines([&] { BmpTextureLoader(path.c_str(), name); });
-        if (length == 0) {
-            EXPECT_EQ(lines, linesFor({"[BMP] ERROR: Texture '{}' is empty"}, path));
-        } else if (length < whole.size()) {
-            EXPECT_EQ(lines, linesFor({kTruncated}, path));
-            expectUpload(name, Upload::None, {});
-        } else {
-            EXPECT_EQ(lines, linesFor({kLoaded}, path));
-            expectUpload(name, Upload::Image, {picture, 4, 4, GL_RGB});
-        }
-    }
+    expectOnlyTheWholeFileLoads<BmpTextureLoader>(writers::bmpFile(picture), {picture, 4, 4, GL_RGB}, ".bmp",
+                                                   {"[BMP] ERROR: Texture '{}' is empty", kTruncated, kLoaded});
 }
 
 }  // namespace

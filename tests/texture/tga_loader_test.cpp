@@ -11,6 +11,7 @@
 
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_dir.h"
+#include "tests/texture/loader_cases.h"
 #include "tests/texture/texture_probe.h"
 
 namespace {
@@ -50,14 +51,7 @@ Bytes header(std::uint8_t colourMapType, std::uint8_t imageType, std::uint8_t de
     return bytes;
 }
 
-struct TgaCase {
-    const char* name;
-    std::optional<Bytes> file;  // none: no file at all
-    std::vector<std::string> lines;
-    Upload upload;
-    ExpectedImage image;
-    std::array<std::uint32_t, 3> fields;  // width, height, bitsPerPixel
-};
+using TgaCase = LoaderCase<std::uint32_t>;
 
 std::vector<TgaCase> tgaCases() {
     const writers::Picture large = gradient(256, 128, 4);
@@ -94,51 +88,13 @@ std::vector<TgaCase> tgaCases() {
 }
 
 TEST(TgaTextureLoader, UploadsOrRefusesEachFileWithItsLines) {
-    HeadlessGL gl;
-    TempDir dir;
-    int index = 0;
-    for (const TgaCase& c : tgaCases()) {
-        SCOPED_TRACE(c.name);
-        const std::string fileName = "case" + std::to_string(index++) + ".tga";
-        const std::string path = c.file ? dir.write(fileName, *c.file) : (dir.path() / fileName).string();
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        prepareState();
-        std::array<std::uint32_t, 3> fields{};
-        const auto lines = capturedLines([&] {
-            const TgaTextureLoader loader(path.c_str(), name);
-            fields = {loader.width, loader.height, loader.bitsPerPixel};
-        });
-        EXPECT_EQ(lines, linesFor(c.lines, path));
-        EXPECT_EQ(fields, c.fields);
-        expectUpload(name, c.upload, c.image);
-    }
+    expectEachCase<TgaTextureLoader>(tgaCases(), ".tga");
 }
 
-// Every prefix of a good file, each in a file of its own: only the whole file
-// loads, and nothing shorter reaches GL.
 TEST(TgaTextureLoader, RefusesEveryPrefixOfAGoodFile) {
-    HeadlessGL gl;
-    TempDir dir;
     const writers::Picture picture = stripes(5, 4, 3);
-    const Bytes whole = writers::tgaFile(picture);
-    for (std::size_t length = 0; length <= whole.size(); ++length) {
-        SCOPED_TRACE(length);
-        const std::string path = dir.write("prefix" + std::to_string(length) + ".tga", prefix(whole, length));
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        prepareState();
-        const auto lines = capturedLines([&] { TgaTextureLoader(path.c_str(), name); });
-        if (length == 0) {
-            EXPECT_EQ(lines, linesFor({"[TGA] ERROR: Texture '{}' is empty"}, path));
-        } else if (length < whole.size()) {
-            EXPECT_EQ(lines, linesFor({kTruncated}, path));
-            expectUpload(name, Upload::None, {});
-        } else {
-            EXPECT_EQ(lines, linesFor({kLoaded}, path));
-            expectUpload(name, Upload::Image, {picture, 4, 4, GL_RGB});
-        }
-    }
+    expectOnlyTheWholeFileLoads<TgaTextureLoader>(writers::tgaFile(picture), {picture, 4, 4, GL_RGB}, ".tga",
+                                                   {"[TGA] ERROR: Texture '{}' is empty", kTruncated, kLoaded});
 }
 
 }  // namespace

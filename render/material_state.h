@@ -1,0 +1,13 @@
+// The per-group lighting state of a material, set outside any display list so
+// that a replayed group always takes the material's current values.
+#pragma once
+
+#include "model/model_types.h"
+
+namespace render {
+
+// Two-sided light model and face, then the four material calls when lighting
+// is on, or only the diffuse colour when it is off.
+void applyMaterial(const Material& material);
+
+}  // namespace render
