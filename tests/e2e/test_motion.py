@@ -5,7 +5,10 @@ check here counts frames or seconds: each one waits for the picture to change
 or to settle, within a bound. The car moves by itself; twenty Down presses
 leave it a speed of a few hundred-millionths per frame (too little to move it
 on screen, enough to let it steer), which keeps the picture still for the
-camera checks.
+camera checks. That speed is not quite zero, though: once the car is turned
+off its starting course it creeps sideways by a few hundred-millionths of a
+unit per frame, and now and then an edge pixel of the car flips. So "still"
+here means that at most NOISE pixels differ, and "changed" that more do.
 """
 
 import os
@@ -16,6 +19,7 @@ from harness import BACKGROUND, Viewer, near
 
 DATA = os.environ.get("DOLMIRA_DATA", os.path.join(os.path.dirname(__file__), "../../build/data"))
 SETTLE = 90.0  # seconds for the picture to stop changing
+NOISE = 16  # stray pixels two pictures of a still scene may differ in
 
 
 def demo_data():
@@ -24,13 +28,31 @@ def demo_data():
     return DATA
 
 
+def differs(a, b):
+    """Whether more than NOISE pixels differ between two pictures."""
+    if a.data == b.data:
+        return False
+    n = 0
+    row = 3 * a.width
+    for y in range(a.height):
+        row_a, row_b = a.data[row * y:row * (y + 1)], b.data[row * y:row * (y + 1)]
+        if row_a == row_b:
+            continue
+        for x in range(0, row, 3):
+            if row_a[x:x + 3] != row_b[x:x + 3]:
+                n += 1
+                if n > NOISE:
+                    return True
+    return False
+
+
 def settled(viewer, timeout=SETTLE):
-    """The first screenshot equal to the one before it, or None."""
+    """The first screenshot that does not differ from the one before it, or None."""
     previous = viewer.screenshot()
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         current = viewer.screenshot()
-        if current.data == previous.data:
+        if not differs(current, previous):
             return current
         previous = current
     return None
@@ -38,7 +60,7 @@ def settled(viewer, timeout=SETTLE):
 
 def changed_from(viewer, reference, timeout=SETTLE):
     """The first screenshot that differs from reference, or None."""
-    return viewer.wait_until(lambda: (lambda s: s if s.data != reference.data else None)(viewer.screenshot()),
+    return viewer.wait_until(lambda: (lambda s: s if differs(s, reference) else None)(viewer.screenshot()),
                              timeout=timeout, interval=0)
 
 
@@ -159,7 +181,7 @@ class WalkTest(unittest.TestCase):
             released = settled(viewer, timeout=30)
             self.assertIsNotNone(released, "the view kept moving after the release")
             again = viewer.screenshot()
-            self.assertEqual(again.data, released.data)
+            self.assertFalse(differs(again, released), "the view moved after it had settled")
 
             # Fifty pixels up: a unit per cycle, straight into the first
             # tank's square, where the eye is stopped while the drag is held.
@@ -260,7 +282,7 @@ class DriveTest(unittest.TestCase):
             viewer.key(*["Left"] * 90, delay_ms=5)
             turned = settled(viewer)
             self.assertIsNotNone(turned)
-            self.assertNotEqual(turned.data, parked.data, "the car should be drawn turned")
+            self.assertTrue(differs(turned, parked), "the car should be drawn turned")
             viewer.key("Up")
             track = car_track(viewer, turned)
             self.assertIsNotNone(track, "Up did not set the turned car moving in view")
