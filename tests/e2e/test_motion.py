@@ -201,7 +201,7 @@ class WalkTest(unittest.TestCase):
             viewer.mouse_up(1)
             self.assertIsNotNone(backing, "the backwards drag did not move the view")
             away = settled(viewer, timeout=30)
-            self.assertIsNotNone(away)
+            self.assertIsNotNone(away, "the view kept moving after the backwards drag")
             self.assertLess(tank_share(away), tank_share(blocked), "walking backwards should leave the tank behind")
 
     def test_right_drag_up_tilts_the_view_without_walking(self):
@@ -278,10 +278,10 @@ class DriveTest(unittest.TestCase):
             # Ninety Left presses while it barely moves: heading -90, now
             # travelling towards +x, which is to the viewer's right.
             parked = settled(viewer)
-            self.assertIsNotNone(parked)
+            self.assertIsNotNone(parked, "the car did not stop after Down")
             viewer.key(*["Left"] * 90, delay_ms=5)
             turned = settled(viewer)
-            self.assertIsNotNone(turned)
+            self.assertIsNotNone(turned, "the picture kept changing after the turn")
             self.assertTrue(differs(turned, parked), "the car should be drawn turned")
             viewer.key("Up")
             track = car_track(viewer, turned)
