@@ -28,22 +28,22 @@ def demo_data():
     return DATA
 
 
-def differs(a, b):
-    """Whether more than NOISE pixels differ between two pictures."""
-    if a.data == b.data:
-        return False
-    n = 0
-    row = 3 * a.width
+def differing_pixels(a, b):
+    """(x, y) of each pixel that differs between two pictures, row by row."""
+    w = a.width
     for y in range(a.height):
-        row_a, row_b = a.data[row * y:row * (y + 1)], b.data[row * y:row * (y + 1)]
+        row_a = a.data[3 * y * w:3 * (y + 1) * w]
+        row_b = b.data[3 * y * w:3 * (y + 1) * w]
         if row_a == row_b:
             continue
-        for x in range(0, row, 3):
-            if row_a[x:x + 3] != row_b[x:x + 3]:
-                n += 1
-                if n > NOISE:
-                    return True
-    return False
+        for x in range(w):
+            if row_a[3 * x:3 * x + 3] != row_b[3 * x:3 * x + 3]:
+                yield x, y
+
+
+def differs(a, b):
+    """Whether more than NOISE pixels differ between two pictures."""
+    return a.data != b.data and any(n > NOISE for n, _ in enumerate(differing_pixels(a, b), 1))
 
 
 def settled(viewer, timeout=SETTLE):
@@ -87,17 +87,10 @@ def sky_share(image):
 def difference_centre(a, b):
     """Mean (x, y) of the pixels that differ between two pictures, or None."""
     xs = ys = n = 0
-    w = a.width
-    for y in range(a.height):
-        row_a = a.data[3 * y * w:3 * (y + 1) * w]
-        row_b = b.data[3 * y * w:3 * (y + 1) * w]
-        if row_a == row_b:
-            continue
-        for x in range(w):
-            if row_a[3 * x:3 * x + 3] != row_b[3 * x:3 * x + 3]:
-                xs += x
-                ys += y
-                n += 1
+    for x, y in differing_pixels(a, b):
+        xs += x
+        ys += y
+        n += 1
     return (xs / n, ys / n) if n else None
 
 

@@ -74,15 +74,7 @@ void nested(ByteWriter& w, ChunkId id, int depth, const Body& inner) {
 
 // A file cut right after `body` wrote its bytes: the root and editor chunk
 // claim to end exactly there.
-Bytes unclosed(const Body& body) {
-    ByteWriter w;
-    writers::beginChunk(w, ChunkId::Main);
-    writers::beginChunk(w, ChunkId::Editor);
-    body(w);
-    w.end();
-    w.end();
-    return w.take();
-}
+Bytes unclosed(const Body& body) { return modelFile(body); }
 
 const MalformedCase kMalformedCases[] = {
     {"ZeroLengthChunkEndsTheObjectWalk",
