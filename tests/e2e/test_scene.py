@@ -75,19 +75,23 @@ def is_tank_paint(rgb):
     return min(rgb) >= 140 and max(rgb) - min(rgb) <= 60
 
 
-def wait_stable(viewer, timeout=harness.WAIT):
-    """The window's picture once two screenshots in a row are the same."""
+def wait_stable(viewer, complete, timeout=harness.WAIT):
+    """The window's picture once it shows a complete frame (the first frame
+    only records the models, so complete says what only later frames show)
+    and two screenshots in a row, half a second apart, are the same."""
     previous = viewer.screenshot()
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         time.sleep(0.5)
         shot = viewer.screenshot()
-        drawn = any(not is_background(shot.pixel(x, y))
-                    for y in range(0, shot.height, 8) for x in range(0, shot.width, 8))
-        if shot.data == previous.data and drawn:
+        if shot.data == previous.data and complete(shot):
             return shot
         previous = shot
-    raise AssertionError("the picture did not settle within %s s" % timeout)
+    raise AssertionError("no complete, still picture within %s s" % timeout)
+
+
+def shows_terrain(shot):
+    return shot.count(is_grass) > 10000
 
 
 def copy_data(names):
@@ -139,7 +143,9 @@ class SceneTest(unittest.TestCase):
         folder = copy_data(["droga_prosta.3ds", "asphalt.tga"])
         try:
             with harness.Viewer(data_dir=folder) as v:
-                shot = wait_stable(v)
+                # The first straight piece of the layout is drawn from the second frame on.
+                first = StartCamera(640, 480).point((0.0, ROAD_Y, -88.0))
+                shot = wait_stable(v, lambda s: not is_background(s.pixel(*first)))
         finally:
             shutil.rmtree(folder)
         camera = StartCamera(shot.width, shot.height)
@@ -173,26 +179,31 @@ class SceneTest(unittest.TestCase):
                 def expose():
                     v.xdotool("windowunmap", "--sync", v.window)
                     v.xdotool("windowmap", "--sync", v.window)
-                    time.sleep(1.0)
 
                 def resize():
                     v.resize(600, 440)
-                    time.sleep(0.5)
                     v.resize(640, 480)
-                    time.sleep(1.0)
 
-                time.sleep(1.0)
-                expose()  # the first frame only records the models
-                before = v.screenshot()
-                time.sleep(1.0)
+                def repainted(before):
+                    """The picture once it differs from before and has stopped changing."""
+                    return wait_stable(v, lambda s: (s.width, s.height) == (640, 480) and s.data != before.data)
+
+                def exposed_terrain():
+                    expose()
+                    shot = v.screenshot()
+                    return shot if shows_terrain(shot) else None
+
+                # The first frame only records the models: repaint until the terrain shows.
+                self.assertIsNotNone(v.wait_until(exposed_terrain), "no repaint showed the terrain")
+                before = wait_stable(v, shows_terrain)
+                time.sleep(1.0)  # long enough for a stray frame to show
                 self.assertEqual(v.screenshot().data, before.data, "the picture changed with no repaint")
                 for what, repaint in (("exposure", expose), ("resize", resize)):
                     with self.subTest(repaint=what):
                         repaint()
-                        after = v.screenshot()
+                        after = repainted(before)
                         changed = [(x, y) for y in range(after.height) for x in range(after.width)
                                    if after.pixel(x, y) != before.pixel(x, y)]
-                        self.assertTrue(changed, "the car did not move")
                         xs, ys = [p[0] for p in changed], [p[1] for p in changed]
                         # Only the car moved: a small patch round red paint.
                         self.assertLess(max(xs) - min(xs), 120)
@@ -212,7 +223,7 @@ class SceneTest(unittest.TestCase):
         folder = copy_data([f for f in demo_files() if f != "sam.3ds"])
         try:
             with harness.Viewer(data_dir=folder) as v:
-                shot = wait_stable(v)
+                shot = wait_stable(v, shows_terrain)
                 if os.environ.get("DOLMIRA_UPDATE_BASELINE"):
                     os.makedirs(os.path.dirname(BASELINE), exist_ok=True)
                     shutil.copy(shot.path, BASELINE)
