@@ -22,7 +22,6 @@ from start_view import StartCamera
 DATA = os.environ.get("DOLMIRA_DATA", os.path.join(os.path.dirname(__file__), "../../build/data"))
 SETTLE = 90.0  # seconds for the picture to reach the state a check waits for
 STILL = 0.5  # seconds a picture must stay the same to count as still
-NOISE = 16  # stray pixels two pictures of a still scene may differ in
 
 
 def demo_data():
@@ -45,10 +44,8 @@ def differing_pixels(a, b):
 
 
 def differs(a, b):
-    """Whether more than NOISE pixels differ between two pictures, or their sizes."""
-    if (a.width, a.height) != (b.width, b.height):
-        return True
-    return a.data != b.data and any(n > NOISE for n, _ in enumerate(differing_pixels(a, b), 1))
+    """Whether two pictures differ in size or in any pixel."""
+    return (a.width, a.height) != (b.width, b.height) or a.data != b.data
 
 
 def settled(viewer, timeout=SETTLE, condition=None):
