@@ -130,20 +130,25 @@ def car_within(box):
     return holds
 
 
-# Where the car shows once it has backed out of its circle of radius 120
-# along the main road: the vehicle at x 0 and z between -121.8 and -120
-# (it crosses the circle at up to 1.8 a frame here), drawn 2 to the left,
-# 4.5 long and 1.8 wide, facing along the road or across it.
-NEAR_STOP = screen_box(-2 - 2.5, -2 + 2.5, -121.8 - 2.5, -120 + 2.5)
+# Where the car stops when it backs out of its circle of radius 120 along
+# the main road: it crosses the circle at no more than OVERSHOOT units a
+# frame here, so the vehicle stands at x 0 and z between -120 - OVERSHOOT
+# and -120. The car is drawn 2 to the left, 4.5 long and 1.8 wide, along
+# the road or across it.
+OVERSHOOT = 2.4
+NEAR_STOP = screen_box(-2 - 2.5, -2 + 2.5, -120 - OVERSHOOT - 2.5, -120 + 2.5)
 
 
-def park_car(viewer):
-    """Brings the car to a standstill beyond the near road end and returns the
-    still picture. Ninety Down presses from any speed the car can have
-    here (0.4 as it starts, 0 once stopped, 0.9 after the drive test's Up
-    presses) leave it backing along the road, out through its circle, where
-    it stops for good: speed 0, heading unchanged."""
-    type_between_frames(viewer, *["Down"] * 90)
+def park_car(viewer, speed=0.4):
+    """Brings the car, heading along the main road at no more than speed
+    (0.4 as it starts; 0 once stopped), to a standstill beyond the near road
+    end and returns the still picture. Down presses worth 0.4 more than speed
+    leave it backing along the road at 0.4 or more (speed + 0.4 at most, if it
+    had stopped), out through its circle, where it stops for good: speed 0,
+    heading unchanged."""
+    presses = round((speed + 0.4) / 0.02)
+    assert presses * 0.02 <= OVERSHOOT + 1e-9
+    type_between_frames(viewer, *["Down"] * presses)
     return settled(viewer, condition=car_within(NEAR_STOP))
 
 
@@ -306,12 +311,13 @@ class DriveTest(unittest.TestCase):
 
             # Stopped, the car cannot be steered: Left does nothing, and the Up
             # presses after it drive the car up the road (heading 0, towards
-            # +z), past the eye and out of view. Turned, they would have moved
-            # it one step sideways, still in view.
-            type_between_frames(viewer, *["Left"] * 90, *["Up"] * 45)
+            # +z), past the eye and out of view. Their 2.0 units a frame take
+            # it back inside its circle from wherever it stopped; turned, they
+            # would have moved it one step sideways, still in view.
+            type_between_frames(viewer, *["Left"] * 90, *["Up"] * 100)
             gone = viewer.wait_until(lambda: car_box(viewer.screenshot()) is None, timeout=SETTLE)
             self.assertTrue(gone, "Up did not drive the car up the road and out of view")
-            self.assertIsNotNone(park_car(viewer), "Down did not bring the car back")
+            self.assertIsNotNone(park_car(viewer, speed=2.0), "Down did not bring the car back")
 
             # An Up press lets the car be steered until the next frame stops it
             # again: ninety Left presses turn it a quarter, across the road.
@@ -326,12 +332,14 @@ class DriveTest(unittest.TestCase):
             # circle the car stops after every frame, so 250 Up presses move it
             # by their sum, 5 units, whatever the number of frames.
             type_between_frames(viewer, *["Up"] * 250)
-            moved = settled(viewer, condition=car_within(screen_box(3 - 2.5, 3 + 2.5, -121.8 - 2.5, -120 + 2.5)))
+            right = screen_box(3 - 2.5, 3 + 2.5, -120 - OVERSHOOT - 2.5, -120 + 2.5)
+            moved = settled(viewer, condition=car_within(right))
             self.assertIsNotNone(moved, "Up did not move the turned car 5 units to the right")
             self.assertGreater(box_centre(car_box(moved))[0], box_centre(across)[0] + 10)
 
-            # Right turns it back along the road, and Up drives it away again.
-            type_between_frames(viewer, "Up", *["Right"] * 90, "Down", *["Up"] * 45)
+            # Right turns it back along the road, and Up drives it away again
+            # (at x 5 the circle reaches z -119.9: 3.0 a frame gets it in).
+            type_between_frames(viewer, "Up", *["Right"] * 90, "Down", *["Up"] * 150)
             gone = viewer.wait_until(lambda: car_box(viewer.screenshot()) is None, timeout=SETTLE)
             self.assertTrue(gone, "after Right, Up did not drive the car up the road and out of view")
 
