@@ -293,7 +293,7 @@ const WalkCase kWalkCases[] = {
      },
      [](const Model3DS& m, const Lines& lines) {
          EXPECT_EQ(materialNamed(m, "first").diffuse, kByteColour);
-         // Read once, as a block of its own: one map load, the next list.
+         // Read once, as a block of its own: one map load, the next display list.
          EXPECT_EQ(mapWarnings(lines), Lines{"[3DS] WARNING: Could not load map 'data\\wood'"});
          EXPECT_EQ(materialNamed(m, "second").displayList, materialNamed(m, "first").displayList + 1);
          EXPECT_EQ(meshNames(m), Lines{"after"});
