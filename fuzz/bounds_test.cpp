@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,44 @@ Bytes manySmallLists(int lists) {
     return w.take();
 }
 
+// A material holding `maps` texture-map chunks, each header straight after
+// the one before and each declaring 12 bytes (its own header and the next
+// one's), so that every map chunk but the first ends past the end of the one
+// it sits in; the last declares just its header. An object follows. A walk
+// that went back to a chunk's end over bytes read inside it would read each
+// chain of maps again from its third link on, as deep as the walk may nest.
+Bytes overrunningMaps(int maps) {
+    ByteWriter w;
+    begin(w, ChunkId::Main);
+    begin(w, ChunkId::MaterialBlock);
+    for (int i = 0; i < maps; ++i) {
+        w.u16(chunkValue(ChunkId::TextureMap));
+        w.u32(i + 1 < maps ? 12 : 6);
+    }
+    w.end();
+    begin(w, ChunkId::Object);
+    w.name("after");
+    begin(w, ChunkId::TriangleMesh);
+    begin(w, ChunkId::VertexList);
+    w.u16(3);
+    for (float f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) w.f32(f);
+    w.end();
+    begin(w, ChunkId::FaceList);
+    for (std::uint16_t v : {1, 0, 1, 2, 0}) w.u16(v);  // count, a, b, c, flags
+    w.end();
+    w.end();
+    w.end();
+    w.end();
+    return w.take();
+}
+
+std::size_t countLinesStartingWith(const std::string& text, const std::string& prefix) {
+    std::size_t count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
 TEST(EveryWalkEnds, DeepNestingAndManySmallLists) {
     TempDir dir;
     HeadlessGL gl;
@@ -401,6 +440,26 @@ TEST(EveryWalkEnds, DeepNestingAndManySmallLists) {
         EXPECT_EQ(model.minX, 0.0f);
         EXPECT_EQ(model.maxX, float(kLists - 1));
     }
+}
+
+// Chunks whose declared ends run past their parents' are skipped by seeks,
+// and the walk goes back to the parent's end; it still reads no byte twice,
+// so each map chunk of the file is loaded exactly once (each load prints
+// one warning: the maps name no image) and the work stays linear in the
+// file's size.
+TEST(EveryWalkEnds, ChildrenEndingPastTheirParentsAreReadOnce) {
+    constexpr int kMaps = 50000;
+    TempDir dir;
+    HeadlessGL gl;
+    const std::string path = dir.write("maps.3ds", overrunningMaps(kMaps));
+    testing::internal::CaptureStdout();
+    const Model3DS model(path.c_str(), 1.0f);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lastLine(output), "[3DS] Model '" + path + "' loaded");
+    EXPECT_EQ(countLinesStartingWith(output, "[3DS] WARNING: Could not load map"), std::size_t(kMaps));
+    EXPECT_EQ(model.materials.size(), 1u);
+    ASSERT_EQ(model.meshes.size(), 1u);
+    EXPECT_EQ(model.meshes[0].name, "after");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // failed; a failed stream reports position -1 and ignores
 // seeks. Lists come out as views of whole records, never of more records than
 // the bytes left can hold, so callers copy each list once into an array of
-// its final size.
+// its final size. The stream remembers how far reads have gone, apart from
+// where seeks have moved it, so that a walk can go back over bytes it only
+// skipped and never over bytes it read.
 #pragma once
 
 #include <algorithm>
@@ -30,18 +32,21 @@ public:
     // Over a mapped file, whose pages releaseRead() can hand back.
     explicit ChunkStream(const platform::MappedFile& file) : ChunkStream(file.data(), file.size()) { file_ = &file; }
 
-    // Hands the file's pages before the position back to the system: every
-    // list before it has been copied out. On a large file this keeps the
-    // mapping from adding its whole size to the arrays built from it. A walk
-    // that seeks back still reads the right bytes.
+    // Hands the file's pages before the furthest read back to the system:
+    // every list before it has been copied out, and pages a seek only passed
+    // over are kept for the walk that may come back to them. On a large file
+    // this keeps the mapping from adding its whole size to the arrays built
+    // from it. A walk that seeks back still reads the right bytes.
     void releaseRead() {
-        if (file_ == nullptr || pos_ <= released_) return;
-        file_->release(released_, pos_);
-        released_ = pos_;
+        if (file_ == nullptr || furthest_ <= released_) return;
+        file_->release(released_, furthest_);
+        released_ = furthest_;
     }
 
     // The position, or -1 once a read has failed.
     std::int64_t tell() const { return failed_ ? -1 : static_cast<std::int64_t>(pos_); }
+    // Just past the last byte any read has taken (a seek reads nothing).
+    std::int64_t furthestRead() const { return static_cast<std::int64_t>(furthest_); }
     std::size_t position() const { return pos_; }
     std::size_t size() const { return size_; }
     std::size_t remaining() const { return size_ - pos_; }
@@ -63,7 +68,7 @@ public:
             return false;
         }
         std::memcpy(out, data_ + pos_, n);
-        pos_ += n;
+        advance(n);
         return true;
     }
     template <typename T>
@@ -87,7 +92,9 @@ public:
             fail();
             return -1;
         }
-        return data_[pos_++];
+        const unsigned char c = data_[pos_];
+        advance(1);
+        return c;
     }
 
     // The bytes of up to `count` records of `recordSize` bytes: all of them
@@ -98,7 +105,7 @@ public:
         const std::size_t fit = remaining() / recordSize;
         const std::size_t taken = std::min(count, fit);
         const std::span<const unsigned char> view(data_ + pos_, taken * recordSize);
-        pos_ += taken * recordSize;
+        advance(taken * recordSize);
         if (taken < count) fail();
         return view;
     }
@@ -108,15 +115,21 @@ public:
     int depth = 0;
 
 private:
+    void advance(std::size_t n) {
+        pos_ += n;
+        furthest_ = std::max(furthest_, pos_);
+    }
     void fail() {
         failed_ = true;
         eof_ = true;
         pos_ = size_;
+        furthest_ = size_;
     }
 
     const unsigned char* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
+    std::size_t furthest_ = 0;
     const platform::MappedFile* file_ = nullptr;
     std::size_t released_ = 0;
     bool failed_ = false;

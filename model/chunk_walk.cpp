@@ -1,7 +1,8 @@
 // The walk over a model file's chunk tree: meshes, materials and the bounding
 // box. It prints nothing; the loading driver reports the outcome. Every walk
 // ends: a chunk shorter than its own header ends the walk it is in, the
-// stream never moves back over bytes already read, and nesting is capped.
+// stream never moves back over bytes already read (only over bytes a seek
+// passed), and nesting is capped.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -268,9 +269,12 @@ void Model3DS::readChunks(ChunkStream& stream, std::int32_t start, std::int32_t 
         if (header.length < kChunkHeaderSize) break;
         const Chunk chunk{id, chunkStart + header.length};
         if (const Handler handler = handlerFor(*this, id)) handler(*this, stream, chunk);
-        // On to the chunk's declared end, but never back: a chunk whose
-        // contents ran past its end is followed from where they stopped.
-        if (!stream.failed()) stream.seek(std::max(chunk.end, stream.tell()));
+        // On to the chunk's declared end, also back from where a sub-chunk
+        // that ran past it sent the stream: that seek read nothing. Never back
+        // over bytes read, though: a chunk whose contents were read past its
+        // end (a list longer than its chunk) is followed from where they
+        // stopped, so no byte is read twice.
+        if (!stream.failed()) stream.seek(std::max(chunk.end, stream.furthestRead()));
     }
     --stream.depth;
 }

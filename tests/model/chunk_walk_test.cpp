@@ -1,6 +1,7 @@
 // The chunk walk on well-formed files: what each chunk kind builds, which
-// value wins, what is skipped. One row per behaviour, each file built with
-// the chunk writers.
+// value wins, what is skipped; and where the walk goes on when a chunk's
+// contents run past its parent's declared end. One row per behaviour, each
+// file built with the chunk writers.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -248,6 +249,79 @@ const WalkCase kWalkCases[] = {
          EXPECT_EQ(meshNames(m), Lines{"tri"});
          EXPECT_TRUE(m.materials.empty());
          EXPECT_EQ(m.maxX, 1.0f);
+     }},
+    // A sub-chunk whose declared end lies past its parent's is skipped by a
+    // seek, which reads nothing: the walk goes on at the parent's end.
+    {"ChildOverrunningItsParentByOneByteLosesNothingAfterTheParent",
+     [](ByteWriter& w) {
+         material(w, "first", [](ByteWriter& b) {
+             chunk(b, ChunkId::SpecularColour, [](ByteWriter& c) {  // 15 bytes long
+                 writers::beginChunk(c, ChunkId::ColourBytes);
+                 c.u8(255), c.u8(0), c.u8(128);
+                 c.end(10);  // 9 bytes are left in the specular chunk
+             });
+             chunk(b, ChunkId::TwoSided);
+         });
+         material(w, "second", [](ByteWriter& b) {
+             chunk(b, ChunkId::TextureMap, [](ByteWriter& c) { writers::nameChunk(c, ChunkId::MapFileName, "wood"); });
+         });
+         writers::objectChunk(w, triangleObject("after"));
+     },
+     [](const Model3DS& m, const Lines& lines) {
+         EXPECT_EQ(materialNamed(m, "first").specular, kByteColour);
+         EXPECT_TRUE(materialNamed(m, "first").twoSided);
+         EXPECT_EQ(mapWarnings(lines), Lines{"[3DS] WARNING: Could not load map 'data\\wood'"});
+         ASSERT_EQ(meshNames(m), Lines{"after"});
+         EXPECT_EQ(m.meshes[0].faceIndices, (std::vector<std::uint16_t>{0, 1, 2}));
+     }},
+    {"ChildRunningToTheEndOfTheFileInsideAMaterial",
+     [](ByteWriter& w) {
+         ByteWriter tail;
+         material(tail, "second", [](ByteWriter& b) {
+             chunk(b, ChunkId::TextureMap, [](ByteWriter& c) { writers::nameChunk(c, ChunkId::MapFileName, "wood"); });
+         });
+         writers::objectChunk(tail, triangleObject("after"));
+         const Bytes rest = tail.take();
+         material(w, "first", [&](ByteWriter& b) {
+             chunk(b, ChunkId::DiffuseColour, [&](ByteWriter& c) {
+                 writers::beginChunk(c, ChunkId::ColourBytes);
+                 c.u8(255), c.u8(0), c.u8(128);
+                 c.end(static_cast<std::uint32_t>(9 + rest.size()));  // the file ends with `rest`
+             });
+         });
+         w.raw(rest);
+     },
+     [](const Model3DS& m, const Lines& lines) {
+         EXPECT_EQ(materialNamed(m, "first").diffuse, kByteColour);
+         // Read once, as a block of its own: one map load, the next display list.
+         EXPECT_EQ(mapWarnings(lines), Lines{"[3DS] WARNING: Could not load map 'data\\wood'"});
+         EXPECT_EQ(materialNamed(m, "second").displayList, materialNamed(m, "first").displayList + 1);
+         EXPECT_EQ(meshNames(m), Lines{"after"});
+     }},
+    // A list is read, not skipped: the walk goes on after the records it
+    // read, and the bytes they came from are never read again as chunks.
+    {"ListRunningPastItsObjectIsFollowedFromWhereItStopped",
+     [](ByteWriter& w) {
+         writers::beginChunk(w, ChunkId::Object);
+         w.name("a");
+         writers::beginChunk(w, ChunkId::TriangleMesh);
+         writers::vertexList(w, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+         writers::beginChunk(w, ChunkId::FaceList);
+         writers::faceRecords(w, {0, 1, 2});
+         w.end();
+         writers::beginChunk(w, ChunkId::TexCoords);
+         w.u16(3 + 10);  // three pairs here and ten more: the 80 bytes of "overrun"
+         for (float f : {0.5f, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f}) w.f32(f);
+         w.end();
+         w.end();
+         w.end();
+         writers::objectChunk(w, triangleObject("overrun"));
+         writers::objectChunk(w, triangleObject("c"));
+     },
+     [](const Model3DS& m, const Lines&) {
+         EXPECT_EQ(meshNames(m), (Lines{"a", "c"}));
+         ASSERT_FALSE(m.meshes.empty());
+         EXPECT_EQ(m.meshes[0].texCoords.size(), 2u * 13);
      }},
 };
 

@@ -102,14 +102,22 @@ const MalformedCase kMalformedCases[] = {
          });
      },
      [](const Model3DS& m) { EXPECT_EQ(meshNames(m), (Lines{"a", "b"})); }},
-    {"HugeLengthReadAsNegativeSkipsToTheEnd",
+    {"HugeLengthSkipsTheRestOfItsObjectOnly",
      [] {
          return modelFile([](ByteWriter& w) {
-             objectWithTail("a", bareHeader(kUnlisted, 0xFFFFFFFAu))(w);
+             objectWithTail("a", [](ByteWriter& t) {
+                 bareHeader(kUnlisted, 0xFFFFFFFAu)(t);  // -6 if it were read as signed
+                 writers::texCoordList(t, {1, 1, 1, 1, 1, 1});
+             })(w);
              writers::objectChunk(w, triangleObject("b"));
          });
      },
-     [](const Model3DS& m) { EXPECT_EQ(meshNames(m), Lines{"a"}); }},
+     [](const Model3DS& m) {
+         EXPECT_EQ(meshNames(m), (Lines{"a", "b"}));
+         if (!m.meshes.empty()) {
+             EXPECT_TRUE(m.meshes[0].texCoords.empty());
+         }
+     }},
     {"ObjectLengthPastTheEndOfTheFile",
      [] {
          ByteWriter w;
@@ -268,7 +276,7 @@ const MalformedCase kMalformedCases[] = {
          });
      },
      [](const Model3DS& m) { EXPECT_TRUE(m.materials.contains("m")); }},
-    {"SubChunkRunningPastItsObjectIsNotReadTwice",
+    {"SubChunkRunningPastItsObjectLosesNothingAfterIt",
      [] {
          return modelFile([](ByteWriter& w) {
              objectWithTail("a", [](ByteWriter& t) {
@@ -279,7 +287,7 @@ const MalformedCase kMalformedCases[] = {
              writers::objectChunk(w, triangleObject("c"));
          });
      },
-     [](const Model3DS& m) { EXPECT_EQ(meshNames(m), (Lines{"a", "c"})); }},
+     [](const Model3DS& m) { EXPECT_EQ(meshNames(m), (Lines{"a", "b", "c"})); }},
 };
 
 class MalformedFile : public testing::TestWithParam<MalformedCase> {
