@@ -68,8 +68,11 @@ BACKGROUND = (51, 51, 255)  # the clear colour (0.2, 0.2, 1.0)
 class Viewer:
     """with Viewer(data={"a.3ds": bytes, ...}) as v: v.key("Escape"); v.wait_exit()"""
 
-    def __init__(self, data=None, data_dir=None, args=(), screen="1280x1024x24", make_data_folder=True):
-        self.workdir = tempfile.mkdtemp(prefix="dolmira-e2e-")
+    def __init__(self, data=None, data_dir=None, args=(), screen="1280x1024x24", make_data_folder=True,
+                 program=EXE, workdir=None):
+        """Starts `program` in `workdir` (removed at the end), by default in a fresh folder."""
+        self.program = program
+        self.workdir = workdir or tempfile.mkdtemp(prefix="dolmira-e2e-")
         data_path = os.path.join(self.workdir, "data")
         if data_dir is not None:
             shutil.copytree(data_dir, data_path)
@@ -122,7 +125,7 @@ class Viewer:
         self.env = dict(os.environ, DISPLAY=self.display)
         self.stdout_file = open(self._stdout_path, "wb")
         self.stderr_file = open(os.path.join(self.workdir, "stderr.txt"), "wb")
-        self.process = subprocess.Popen(RUNNER + [os.path.abspath(EXE)] + self.args, cwd=self.workdir, env=self.env,
+        self.process = subprocess.Popen(RUNNER + [os.path.abspath(self.program)] + self.args, cwd=self.workdir, env=self.env,
                                         stdout=self.stdout_file, stderr=self.stderr_file)
         if wait_for_window:
             self.window = self.wait_window()
