@@ -52,13 +52,19 @@ until [ "$(grep -c "^\[3DS\] Model '.*' stored$" "$work/stdout.txt" || true)" -g
     [ $SECONDS -lt $deadline ] || { echo "start-up did not finish within $wait_seconds s"; exit 1; }
     sleep 1
 done
-echo "start-up done after ${SECONDS} s; $models models stored; drawing for $frames_seconds s"
+echo "start-up done after ${SECONDS} s; $models models stored"
+# Frames under valgrind are slow: wait until one really shows the scene, far
+# more colours than the clear colour, then let it draw on for a while.
+colours=0
+until [ "$colours" -gt 16 ]; do
+    if ! kill -0 "$app_pid" 2>/dev/null; then echo "dolmira ended before drawing the scene"; cat "$work/valgrind.log"; exit 1; fi
+    [ $SECONDS -lt $deadline ] || { echo "the window did not show the scene within $wait_seconds s"; exit 1; }
+    import -window "$window" "$work/frame.png"
+    colours=$(convert "$work/frame.png" -format %k info:)
+    [ "$colours" -gt 16 ] || sleep 1
+done
+echo "a frame shows $colours colours after ${SECONDS} s; drawing for $frames_seconds s more"
 sleep "$frames_seconds"
-# The frames really show the scene: far more colours than the clear colour.
-import -window "$window" "$work/frame.png"
-colours=$(convert "$work/frame.png" -format %k info:)
-echo "last frame shows $colours colours"
-[ "$colours" -gt 16 ] || { echo "the window does not show the scene"; exit 1; }
 xdotool windowfocus --sync "$window" key Escape
 
 status=

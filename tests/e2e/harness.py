@@ -11,6 +11,7 @@ lines end in CR LF and name paths with backslashes, and whose window frame
 Wine draws itself around a child window holding the GL client area.
 """
 
+import contextlib
 import os
 import re
 import shlex
@@ -60,6 +61,12 @@ class Image:
 
 def near(rgb, expected, tolerance=3):
     return all(abs(a - b) <= tolerance for a, b in zip(rgb, expected))
+
+
+def process_state(pid):
+    """The one-letter scheduling state of a process ("R", "S", "T", ...)."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rpartition(")")[2].split()[0]
 
 
 BACKGROUND = (51, 51, 255)  # the clear colour (0.2, 0.2, 1.0)
@@ -250,6 +257,26 @@ class Viewer:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             return None
+
+    @contextlib.contextmanager
+    def paused(self):
+        """Holds the program stopped for the body of a with statement.
+
+        Input sent meanwhile waits in the program's connection and, when it
+        goes on, is handled all at once before the next frame is drawn: keys
+        typed while paused act as if typed between two frames, however fast
+        the frames come."""
+        pid = self.process.pid
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            deadline = time.monotonic() + WAIT
+            while process_state(pid) not in ("T", "t"):
+                if time.monotonic() >= deadline:
+                    raise RuntimeError("dolmira did not stop")
+                time.sleep(0.01)
+            yield
+        finally:
+            os.kill(pid, signal.SIGCONT)
 
     def running(self):
         return self.process.poll() is None

@@ -1,6 +1,5 @@
 """The window, the quit and full-screen keys, and the model library's console lines."""
 
-import time
 import unittest
 
 from harness import BACKGROUND, SEP, Viewer, near
@@ -47,8 +46,12 @@ class KeyTest(unittest.TestCase):
 
     def test_other_keys_do_nothing(self):
         with Viewer() as viewer:
-            viewer.key("K", "a", "Return", "shift+k")
-            self.assertIsNone(viewer.wait_exit(timeout=1.5))
+            # Keys are handled in the order typed: once the space has taken the
+            # window to full screen, the keys before it have been handled too.
+            viewer.key("K", "a", "Return", "shift+k", "space")
+            self.assertTrue(viewer.wait_until(lambda: viewer.geometry() == (0, 0, 1280, 1024)),
+                            "the space after the other keys was not handled")
+            self.assertTrue(viewer.running())
             viewer.key("Escape")
             self.assertEqual(viewer.wait_exit(), 1)
 
@@ -58,8 +61,10 @@ class KeyTest(unittest.TestCase):
             full = viewer.wait_until(lambda: viewer.geometry() == (0, 0, 1280, 1024))
             self.assertTrue(full, viewer.geometry())
             viewer.key("space")
-            time.sleep(0.5)
-            self.assertEqual(viewer.geometry(), (0, 0, 1280, 1024))
+            # Nothing shows that the second space was handled, so watch the
+            # window for a while: it must not leave full screen.
+            left = viewer.wait_until(lambda: viewer.geometry() != (0, 0, 1280, 1024), timeout=1.0)
+            self.assertFalse(left, viewer.geometry())
             shot = viewer.wait_until(
                 lambda: (lambda s: s if near(s.pixel(1200, 1000), BACKGROUND) else None)(viewer.screenshot()))
             self.assertIsNotNone(shot, "the full-screen window is not redrawn to its new size")
@@ -70,6 +75,8 @@ class LibraryTest(unittest.TestCase):
     def test_each_file_prints_its_loader_line_then_its_stored_line(self):
         data = {"a.3ds": b"", "d.3ds": None, "b.3DS": b"XX not a model", "c.txt": b"ignored"}
         with Viewer(data=data) as viewer:
+            # The window may show while the models still load.
+            viewer.wait_until(lambda: sum(line.endswith("' stored") for line in viewer.lines()) == 2)
             lines = viewer.lines()
         self.assertEqual(len(lines), 4, lines)
         for name, outcome in [("a.3ds", "[3DS] ERROR: Model 'data%sa.3ds' is empty" % SEP),

@@ -1,25 +1,27 @@
 """Walking with the mouse, driving with the arrow keys and resizing, on the demo scene.
 
-Frames come as fast as the machine allows and screenshots are slow, so no
-check here counts frames or seconds: each one waits for the picture to change
-or to settle, within a bound. The car moves by itself; twenty Down presses
-leave it a speed of a few hundred-millionths per frame (too little to move it
-on screen, enough to let it steer), which keeps the picture still for the
-camera checks. That speed is not quite zero, though: once the car is turned
-off its starting course it creeps sideways by a few hundred-millionths of a
-unit per frame, and now and then an edge pixel of the car flips. So "still"
-here means that at most NOISE pixels differ, and "changed" that more do.
+The car drives off by itself from the first frame, and frames come as fast
+as the machine allows, so where the car is when a test's first key arrives
+(still on the road, behind the eye, or already stopped at the far side of its
+circle) is a matter of timing. No test here relies on it: each one first
+brings the car to where the keys alone decide, its stop just beyond the near
+road end (park_car), and every key sequence that must act between two frames
+is typed while the program is paused. No check counts frames or seconds:
+each waits, within a bound, for the picture to change or to stay the same.
 """
 
 import os
+import shutil
+import tempfile
 import time
 import unittest
 
 from harness import BACKGROUND, Viewer, near
+from start_view import StartCamera
 
 DATA = os.environ.get("DOLMIRA_DATA", os.path.join(os.path.dirname(__file__), "../../build/data"))
-SETTLE = 90.0  # seconds for the picture to stop changing
-NOISE = 16  # stray pixels two pictures of a still scene may differ in
+SETTLE = 90.0  # seconds for the picture to reach the state a check waits for
+STILL = 0.5  # seconds a picture must stay the same to count as still
 
 
 def demo_data():
@@ -42,19 +44,22 @@ def differing_pixels(a, b):
 
 
 def differs(a, b):
-    """Whether more than NOISE pixels differ between two pictures."""
-    return a.data != b.data and any(n > NOISE for n, _ in enumerate(differing_pixels(a, b), 1))
+    """Whether two pictures differ in size or in any pixel."""
+    return (a.width, a.height) != (b.width, b.height) or a.data != b.data
 
 
-def settled(viewer, timeout=SETTLE):
-    """The first screenshot that does not differ from the one before it, or None."""
-    previous = viewer.screenshot()
+def settled(viewer, timeout=SETTLE, condition=None):
+    """The first screenshot that satisfies condition (if given) and that every
+    screenshot over the next STILL seconds does not differ from, or None."""
     deadline = time.monotonic() + timeout
+    candidate = since = None
     while time.monotonic() < deadline:
-        current = viewer.screenshot()
-        if not differs(current, previous):
-            return current
-        previous = current
+        shot = viewer.screenshot()
+        if candidate is not None and not differs(shot, candidate):
+            if time.monotonic() - since >= STILL:
+                return candidate
+            continue
+        candidate, since = (shot, time.monotonic()) if condition is None or condition(shot) else (None, None)
     return None
 
 
@@ -64,8 +69,87 @@ def changed_from(viewer, reference, timeout=SETTLE):
                              timeout=timeout, interval=0)
 
 
-def park_car(viewer):
-    viewer.key(*["Down"] * 20, delay_ms=10)
+def type_between_frames(viewer, *keys):
+    """Types keys while the program is paused, so that all of them act before its next frame."""
+    with viewer.paused():
+        viewer.key(*keys, delay_ms=0)
+
+
+_empty_scene = []
+
+
+def empty_scene():
+    """The starting view of the demo scene without the car: from its second
+    frame on (the first only records the models) every frame is the same."""
+    if not _empty_scene:
+        folder = tempfile.mkdtemp(prefix="dolmira-nocar-")
+        try:
+            for name in os.listdir(demo_data()):
+                if name != "sam.3ds":
+                    shutil.copy(os.path.join(DATA, name), folder)
+            with Viewer(data_dir=folder) as viewer:
+                # The terrain shows from the second frame on.
+                shot = viewer.wait_until(lambda: (lambda s: s if s.count(is_grass) > 10000 else None)(
+                    viewer.screenshot()), timeout=SETTLE)
+        finally:
+            shutil.rmtree(folder)
+        if shot is None:
+            raise RuntimeError("the scene without the car never showed its terrain")
+        _empty_scene.append(shot)
+    return _empty_scene[0]
+
+
+def is_grass(rgb):
+    r, g, b = rgb
+    return g > r + 12 and g > b + 12
+
+
+def car_box(shot):
+    """Screen box (x0, y0, x1, y1, exclusive ends) of what differs from the
+    scene without the car, that is of the car, or None when it is out of view."""
+    pixels = list(differing_pixels(shot, empty_scene()))
+    if not pixels:
+        return None
+    xs, ys = [p[0] for p in pixels], [p[1] for p in pixels]
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def screen_box(x0, x1, z0, z1, margin=2):
+    """Where the starting view shows the ground box x0..x1, z0..z1 up to the car's
+    roof, widened by margin pixels."""
+    left, top, right, bottom = StartCamera(640, 480).box((x0, 0.0, z0), (x1, 2.0, z1))
+    return left - margin, top - margin, right + margin, bottom + margin
+
+
+def car_within(box):
+    """A condition on a screenshot: the car shows, inside box only."""
+    def holds(shot):
+        found = car_box(shot)
+        return found is not None and box[0] <= found[0] and box[1] <= found[1] and found[2] <= box[2] and \
+            found[3] <= box[3]
+    return holds
+
+
+# Where the car stops when it backs out of its circle of radius 120 along
+# the main road: it crosses the circle at no more than OVERSHOOT units a
+# frame here, so the vehicle stands at x 0 and z between -120 - OVERSHOOT
+# and -120. The car is drawn 2 to the left, 4.5 long and 1.8 wide, along
+# the road or across it.
+OVERSHOOT = 2.4
+NEAR_STOP = screen_box(-2 - 2.5, -2 + 2.5, -120 - OVERSHOOT - 2.5, -120 + 2.5)
+
+
+def park_car(viewer, speed=0.4):
+    """Brings the car, heading along the main road at no more than speed
+    (0.4 as it starts; 0 once stopped), to a standstill beyond the near road
+    end and returns the still picture. Down presses worth 0.4 more than speed
+    leave it backing along the road at 0.4 or more (speed + 0.4 at most, if it
+    had stopped), out through its circle, where it stops for good: speed 0,
+    heading unchanged."""
+    presses = round((speed + 0.4) / 0.02)
+    assert presses * 0.02 <= OVERSHOOT + 1e-9
+    type_between_frames(viewer, *["Down"] * presses)
+    return settled(viewer, condition=car_within(NEAR_STOP))
 
 
 def is_tank(rgb):
@@ -82,37 +166,6 @@ def tank_share(image):
 
 def sky_share(image):
     return image.count(lambda p: near(p, BACKGROUND)) / (image.width * image.height)
-
-
-def difference_centre(a, b):
-    """Mean (x, y) of the pixels that differ between two pictures, or None."""
-    xs = ys = n = 0
-    for x, y in differing_pixels(a, b):
-        xs += x
-        ys += y
-        n += 1
-    return (xs / n, ys / n) if n else None
-
-
-def car_track(viewer, parked, distance=6.0, timeout=SETTLE):
-    """Follows the car away from where it stood in parked, a still picture in
-    which only the car is about to move. What differs from parked is where the
-    car stood plus where it is now, so the centre of the difference moves the
-    way the car does. Returns that centre when the car first shows a move and
-    once it has gone distance pixels further, or None."""
-    first = changed_from(viewer, parked, timeout)
-    if first is None:
-        return None
-    start = difference_centre(parked, first)
-
-    def far_enough():
-        centre = difference_centre(parked, viewer.screenshot())
-        if centre is not None and max(abs(centre[0] - start[0]), abs(centre[1] - start[1])) >= distance:
-            return centre
-        return None
-
-    end = viewer.wait_until(far_enough, timeout=timeout, interval=0)
-    return None if end is None else (start, end)
 
 
 BLOCK = 4
@@ -157,9 +210,8 @@ def best_vertical_shift(before, after):
 class WalkTest(unittest.TestCase):
     def test_left_drag_up_walks_forward_while_held_and_stops_on_release_or_at_a_tank(self):
         with Viewer(data_dir=demo_data()) as viewer:
-            park_car(viewer)
-            start = settled(viewer)
-            self.assertIsNotNone(start, "the picture never settled")
+            start = park_car(viewer)
+            self.assertIsNotNone(start, "the car never came to its stop beyond the near road end")
             self.assertGreater(tank_share(start), 0.1, "the first tank should be ahead in the starting view")
 
             # One pixel above the press point: 0.02 units per cycle, slow
@@ -199,9 +251,8 @@ class WalkTest(unittest.TestCase):
 
     def test_right_drag_up_tilts_the_view_without_walking(self):
         with Viewer(data_dir=demo_data()) as viewer:
-            park_car(viewer)
-            start = settled(viewer)
-            self.assertIsNotNone(start, "the picture never settled")
+            start = park_car(viewer)
+            self.assertIsNotNone(start, "the car never came to its stop beyond the near road end")
 
             viewer.mouse_down(3, 320, 240)
             viewer.mouse_move(320, 239)  # raises the look-at point 0.06 per cycle
@@ -225,18 +276,13 @@ class WalkTest(unittest.TestCase):
 class WindowTest(unittest.TestCase):
     def test_resize_draws_a_fresh_frame_with_the_new_aspect(self):
         with Viewer(data_dir=demo_data()) as viewer:
-            park_car(viewer)
-            start = settled(viewer)
-            self.assertIsNotNone(start, "the picture never settled")
+            start = park_car(viewer)
+            self.assertIsNotNone(start, "the car never came to its stop beyond the near road end")
             # Same height, half as wide again: the 45 degree vertical field of
             # view keeps the scale, so the old picture sits in the middle of
             # the new one, neither stretched nor squeezed.
             viewer.resize(960, 480)
-            def settled_wide():
-                shot = settled(viewer, 30)
-                return shot if shot is not None and shot.width == 960 else None
-
-            wide = viewer.wait_until(settled_wide, timeout=SETTLE)
+            wide = settled(viewer, condition=lambda shot: (shot.width, shot.height) == (960, 480))
             self.assertIsNotNone(wide, "no settled 960 x 480 picture after the resize")
             self.assertEqual((wide.width, wide.height), (960, 480))
             total = 0
@@ -252,35 +298,51 @@ class WindowTest(unittest.TestCase):
             self.assertGreater(side, 160 * 240 * 0.9)
 
 
+def box_centre(box):
+    return (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
+
+
 class DriveTest(unittest.TestCase):
-    def test_arrow_keys_change_the_cars_course(self):
+    def test_arrow_keys_drive_and_steer_the_car(self):
         with Viewer(data_dir=demo_data()) as viewer:
-            park_car(viewer)
-            parked = settled(viewer)
-            self.assertIsNotNone(parked, "the picture never settled")
+            stopped = park_car(viewer)
+            self.assertIsNotNone(stopped, "Down did not back the car out to its stop beyond the near road end")
+            along = car_box(stopped)
 
-            # Heading 0, travelling towards +z: from the starting eye that is
-            # towards the viewer's left.
-            viewer.key("Up")
-            track = car_track(viewer, parked)
-            viewer.key("Down")
-            self.assertIsNotNone(track, "Up did not set the car moving in view")
-            (x0, _), (x1, _) = track
-            self.assertLess(x1, x0, track)
+            # Stopped, the car cannot be steered: Left does nothing, and the Up
+            # presses after it drive the car up the road (heading 0, towards
+            # +z), past the eye and out of view. Their 2.0 units a frame take
+            # it back inside its circle from wherever it stopped; turned, they
+            # would have moved it one step sideways, still in view.
+            type_between_frames(viewer, *["Left"] * 90, *["Up"] * 100)
+            gone = viewer.wait_until(lambda: car_box(viewer.screenshot()) is None, timeout=SETTLE)
+            self.assertTrue(gone, "Up did not drive the car up the road and out of view")
+            self.assertIsNotNone(park_car(viewer, speed=2.0), "Down did not bring the car back")
 
-            # Ninety Left presses while it barely moves: heading -90, now
-            # travelling towards +x, which is to the viewer's right.
-            parked = settled(viewer)
-            self.assertIsNotNone(parked, "the car did not stop after Down")
-            viewer.key(*["Left"] * 90, delay_ms=5)
-            turned = settled(viewer)
-            self.assertIsNotNone(turned, "the picture kept changing after the turn")
-            self.assertTrue(differs(turned, parked), "the car should be drawn turned")
-            viewer.key("Up")
-            track = car_track(viewer, turned)
-            self.assertIsNotNone(track, "Up did not set the turned car moving in view")
-            (x0, _), (x1, _) = track
-            self.assertGreater(x1, x0, track)
+            # An Up press lets the car be steered until the next frame stops it
+            # again: ninety Left presses turn it a quarter, across the road.
+            type_between_frames(viewer, "Up", *["Left"] * 90, "Down")
+            turned = settled(viewer, condition=lambda shot: differs(shot, stopped) and car_within(NEAR_STOP)(shot))
+            self.assertIsNotNone(turned, "the car was not drawn turned")
+            across = car_box(turned)
+            self.assertGreater(across[2] - across[0], along[2] - along[0] + 4,
+                               "turned across the view the car should look wider (%s, %s)" % (along, across))
+
+            # Heading -90 travels towards +x, to the viewer's right. Outside its
+            # circle the car stops after every frame, so 250 Up presses move it
+            # by their sum, 5 units, whatever the number of frames.
+            type_between_frames(viewer, *["Up"] * 250)
+            right = screen_box(3 - 2.5, 3 + 2.5, -120 - OVERSHOOT - 2.5, -120 + 2.5)
+            moved = settled(viewer, condition=car_within(right))
+            self.assertIsNotNone(moved, "Up did not move the turned car 5 units to the right")
+            self.assertGreater(box_centre(car_box(moved))[0], box_centre(across)[0] + 10)
+
+            # Right turns it back along the road, and Up drives it away again
+            # (at x 5 the circle reaches z -119.9: 3.0 a frame gets it in).
+            type_between_frames(viewer, "Up", *["Right"] * 90, "Down", *["Up"] * 150)
+            gone = viewer.wait_until(lambda: car_box(viewer.screenshot()) is None, timeout=SETTLE)
+            self.assertTrue(gone, "after Right, Up did not drive the car up the road and out of view")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -13,6 +13,7 @@ import time
 import unittest
 
 import harness
+from start_view import StartCamera
 
 DATA = os.environ.get("DOLMIRA_DATA", os.path.join(os.path.dirname(harness.EXE), "data"))
 BUILD = os.path.dirname(os.path.abspath(harness.EXE))
@@ -28,67 +29,6 @@ STRAIGHTS = [((0, -76), 0), ((0, -52), 0), ((0, -28), 0), ((0, 26), 0), ((0, 50)
              ((-7, -13), 90), ((-31, -13), 90), ((-62, 2), 180), ((-62, 26), 180), ((-55, 57), -90),
              ((-48, 57), -90), ((-76, -20), 0)]
 ROAD_Y = 0.05  # road surface in the world: pieces are drawn 5 down, their surface is 5.05 up
-
-
-class StartCamera:
-    """The starting view: eye (10, 3, 10), yaw -0.5, looking 30 down over 100
-    ahead, 45 degree vertical field, near plane 1."""
-
-    def __init__(self, width, height):
-        self.width, self.height = width, height
-        eye = (10.0, 3.0, 10.0)
-        centre = (10.0 + 100.0 * math.sin(-0.5), -30.0 + 3.0, 10.0 - 100.0 * math.cos(-0.5))
-        f = normalise(sub(centre, eye))
-        s = normalise(cross(f, (0.0, 1.0, 0.0)))
-        self.eye, self.f, self.s, self.u = eye, f, s, cross(s, f)
-        self.focal = 1.0 / math.tan(math.radians(45.0) / 2)
-
-    def to_eye(self, p):
-        d = sub(p, self.eye)
-        return dot(self.s, d), dot(self.u, d), -dot(self.f, d)
-
-    def polygon(self, points):
-        """Screen outline (pixels, y down) of a world polygon, clipped at the near plane."""
-        eye_points = clip_near([self.to_eye(p) for p in points], 1.0)
-        aspect = self.width / self.height
-        return [((self.focal / aspect * x / -z + 1) / 2 * self.width, (1 - self.focal * y / -z) / 2 * self.height)
-                for x, y, z in eye_points]
-
-    def point(self, p):
-        (x, y), = self.polygon([p])
-        return int(x), int(y)
-
-
-def sub(a, b):
-    return tuple(x - y for x, y in zip(a, b))
-
-
-def dot(a, b):
-    return sum(x * y for x, y in zip(a, b))
-
-
-def cross(a, b):
-    return a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]
-
-
-def normalise(a):
-    n = math.sqrt(dot(a, a))
-    return tuple(x / n for x in a)
-
-
-def clip_near(points, near):
-    if len(points) == 1:
-        return points if -points[0][2] >= near else []
-    out = []
-    for i, p in enumerate(points):
-        q = points[(i + 1) % len(points)]
-        p_in, q_in = -p[2] >= near, -q[2] >= near
-        if p_in:
-            out.append(p)
-        if p_in != q_in:
-            t = (-near - p[2]) / (q[2] - p[2])
-            out.append(tuple(a + (b - a) * t for a, b in zip(p, q)))
-    return out
 
 
 def piece_outline(origin, degrees, x0=-5.0, x1=5.0, z0=-24.0, z1=0.0):
@@ -135,19 +75,23 @@ def is_tank_paint(rgb):
     return min(rgb) >= 140 and max(rgb) - min(rgb) <= 60
 
 
-def wait_stable(viewer, timeout=harness.WAIT):
-    """The window's picture once two screenshots in a row are the same."""
+def wait_stable(viewer, complete, timeout=harness.WAIT):
+    """The window's picture once it shows a complete frame (the first frame
+    only records the models, so complete says what only later frames show)
+    and two screenshots in a row, half a second apart, are the same."""
     previous = viewer.screenshot()
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         time.sleep(0.5)
         shot = viewer.screenshot()
-        drawn = any(not is_background(shot.pixel(x, y))
-                    for y in range(0, shot.height, 8) for x in range(0, shot.width, 8))
-        if shot.data == previous.data and drawn:
+        if shot.data == previous.data and complete(shot):
             return shot
         previous = shot
-    raise AssertionError("the picture did not settle within %s s" % timeout)
+    raise AssertionError("no complete, still picture within %s s" % timeout)
+
+
+def shows_terrain(shot):
+    return shot.count(is_grass) > 10000
 
 
 def copy_data(names):
@@ -199,7 +143,9 @@ class SceneTest(unittest.TestCase):
         folder = copy_data(["droga_prosta.3ds", "asphalt.tga"])
         try:
             with harness.Viewer(data_dir=folder) as v:
-                shot = wait_stable(v)
+                # The first straight piece of the layout is drawn from the second frame on.
+                first = StartCamera(640, 480).point((0.0, ROAD_Y, -88.0))
+                shot = wait_stable(v, lambda s: not is_background(s.pixel(*first)))
         finally:
             shutil.rmtree(folder)
         camera = StartCamera(shot.width, shot.height)
@@ -233,26 +179,31 @@ class SceneTest(unittest.TestCase):
                 def expose():
                     v.xdotool("windowunmap", "--sync", v.window)
                     v.xdotool("windowmap", "--sync", v.window)
-                    time.sleep(1.0)
 
                 def resize():
                     v.resize(600, 440)
-                    time.sleep(0.5)
                     v.resize(640, 480)
-                    time.sleep(1.0)
 
-                time.sleep(1.0)
-                expose()  # the first frame only records the models
-                before = v.screenshot()
-                time.sleep(1.0)
+                def repainted(before):
+                    """The picture once it differs from before and has stopped changing."""
+                    return wait_stable(v, lambda s: (s.width, s.height) == (640, 480) and s.data != before.data)
+
+                def exposed_terrain():
+                    expose()
+                    shot = v.screenshot()
+                    return shot if shows_terrain(shot) else None
+
+                # The first frame only records the models: repaint until the terrain shows.
+                self.assertIsNotNone(v.wait_until(exposed_terrain), "no repaint showed the terrain")
+                before = wait_stable(v, shows_terrain)
+                time.sleep(1.0)  # long enough for a stray frame to show
                 self.assertEqual(v.screenshot().data, before.data, "the picture changed with no repaint")
                 for what, repaint in (("exposure", expose), ("resize", resize)):
                     with self.subTest(repaint=what):
                         repaint()
-                        after = v.screenshot()
+                        after = repainted(before)
                         changed = [(x, y) for y in range(after.height) for x in range(after.width)
                                    if after.pixel(x, y) != before.pixel(x, y)]
-                        self.assertTrue(changed, "the car did not move")
                         xs, ys = [p[0] for p in changed], [p[1] for p in changed]
                         # Only the car moved: a small patch round red paint.
                         self.assertLess(max(xs) - min(xs), 120)
@@ -272,7 +223,7 @@ class SceneTest(unittest.TestCase):
         folder = copy_data([f for f in demo_files() if f != "sam.3ds"])
         try:
             with harness.Viewer(data_dir=folder) as v:
-                shot = wait_stable(v)
+                shot = wait_stable(v, shows_terrain)
                 if os.environ.get("DOLMIRA_UPDATE_BASELINE"):
                     os.makedirs(os.path.dirname(BASELINE), exist_ok=True)
                     shutil.copy(shot.path, BASELINE)
