@@ -36,7 +36,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+# The prefix's desktop process (explorer.exe, started by wineboot below) runs
+# on this display, and Wine bounds window sizes and full screen by its size
+# even for programs on other displays: as large as the screen the end-to-end
+# tests give the viewer (tests/e2e/harness.py).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$display_file" ] && break

@@ -30,13 +30,33 @@ def unpack(archive):
     return os.path.join(folder, entries[0])
 
 
-def differing_pixels(shot):
-    """Pixels that differ from the stored start view by more than 3%."""
-    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", "3%", shot.path, test_scene.BASELINE, "null:"],
+CAR_MARGIN = 16  # pixels round the car's red paint that may show its wheels and windows
+
+
+def is_car_paint(rgb):
+    return rgb[0] > 120 and rgb[1] < 70 and rgb[2] < 70
+
+
+def compare_with_start_view(shot):
+    """(pixels differing from the stored start view by more than 3%, leaving
+    out the car's patch; that patch as (x0, y0, x1, y1), or None). The stored
+    view has no car, and the car drives from the first frame on, so wherever
+    it is, its patch is the red paint that differs, with a margin."""
+    mask_path = shot.path[:-len(".png")] + "-differs.png"
+    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", "3%", "-compose", "src", "-highlight-color", "white",
+                             "-lowlight-color", "black", shot.path, test_scene.BASELINE, mask_path],
                             capture_output=True, text=True, timeout=60)
     if result.returncode not in (0, 1):
         raise AssertionError(result.stderr)
-    return float(result.stderr.split()[0])
+    mask = harness.Image(mask_path)
+    differing = [(x, y) for y in range(mask.height) for x in range(mask.width) if mask.pixel(x, y)[0] > 127]
+    car = [(x, y) for x, y in differing if is_car_paint(shot.pixel(x, y))]
+    if not car:
+        return len(differing), None
+    patch = (min(x for x, _ in car) - CAR_MARGIN, min(y for _, y in car) - CAR_MARGIN,
+             max(x for x, _ in car) + CAR_MARGIN, max(y for _, y in car) + CAR_MARGIN)
+    outside = [(x, y) for x, y in differing if not (patch[0] <= x <= patch[2] and patch[1] <= y <= patch[3])]
+    return len(outside), patch
 
 
 class PackageTest(unittest.TestCase):
@@ -58,15 +78,21 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(sorted(stored.match(l).group(1) for l in lines if stored.match(l)),
                              sorted(test_scene.MODELS))
             self.assertEqual([l for l in lines if "ERROR" in l or "WARNING" in l], [])
-            # The car drives from the first frame and soon leaves the start
-            # view; from then on the picture is the stored one, but for a few
-            # edge pixels (as in the scene tests).
-            def matching_shot():
+            # A complete frame (the first one only records the models) is the
+            # stored view but for the car and a few edge pixels, as in the
+            # scene tests; the car's patch is no larger than the car.
+            def matching():
                 shot = v.screenshot()
-                return shot if differing_pixels(shot) <= 0.005 * shot.width * shot.height else None
+                differing, patch = compare_with_start_view(shot)
+                return (shot, patch) if differing <= 0.005 * shot.width * shot.height else None
 
-            shot = v.wait_until(matching_shot, timeout=3 * harness.WAIT)
-            self.assertIsNotNone(shot, "the window never showed the stored start view")
+            found = v.wait_until(matching, timeout=2 * harness.WAIT)
+            self.assertIsNotNone(found, "the window never showed the stored start view")
+            shot, patch = found
+            self.assertEqual((shot.width, shot.height), (640, 480))
+            if patch is not None:
+                self.assertLess(patch[2] - patch[0], 120 + 2 * CAR_MARGIN, patch)
+                self.assertLess(patch[3] - patch[1], 120 + 2 * CAR_MARGIN, patch)
             v.key("Escape")
             self.assertEqual(v.wait_exit(), 1)
 
