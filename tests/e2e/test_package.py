@@ -31,6 +31,7 @@ def unpack(archive):
 
 
 CAR_MARGIN = 16  # pixels round the car's red paint that may show its wheels and windows
+CAR_FILL = 0.12  # the least share of its box that one car's paint covers, near or far
 
 
 def is_car_paint(rgb):
@@ -39,7 +40,8 @@ def is_car_paint(rgb):
 
 def compare_with_start_view(shot):
     """(pixels differing from the stored start view by more than 3%, leaving
-    out the car's patch; that patch as (x0, y0, x1, y1), or None). The stored
+    out the car's patch; that patch as (x0, y0, x1, y1), or None; the share
+    of the patch's inner box that red paint covers). The stored
     view has no car, and the car drives from the first frame on, so wherever
     it is, its patch is the red paint that differs, with a margin."""
     mask_path = shot.path[:-len(".png")] + "-differs.png"
@@ -52,11 +54,12 @@ def compare_with_start_view(shot):
     differing = [(x, y) for y in range(mask.height) for x in range(mask.width) if mask.pixel(x, y)[0] > 127]
     car = [(x, y) for x, y in differing if is_car_paint(shot.pixel(x, y))]
     if not car:
-        return len(differing), None
+        return len(differing), None, 0.0
     patch = (min(x for x, _ in car) - CAR_MARGIN, min(y for _, y in car) - CAR_MARGIN,
              max(x for x, _ in car) + CAR_MARGIN, max(y for _, y in car) + CAR_MARGIN)
     outside = [(x, y) for x, y in differing if not (patch[0] <= x <= patch[2] and patch[1] <= y <= patch[3])]
-    return len(outside), patch
+    box = (patch[2] - patch[0] - 2 * CAR_MARGIN + 1) * (patch[3] - patch[1] - 2 * CAR_MARGIN + 1)
+    return len(outside), patch, len(car) / box
 
 
 class PackageTest(unittest.TestCase):
@@ -80,19 +83,19 @@ class PackageTest(unittest.TestCase):
             self.assertEqual([l for l in lines if "ERROR" in l or "WARNING" in l], [])
             # A complete frame (the first one only records the models) is the
             # stored view but for the car and a few edge pixels, as in the
-            # scene tests; the car's patch is no larger than the car.
+            # scene tests; the car's patch holds one compact red body, not
+            # red strewn over the picture.
             def matching():
                 shot = v.screenshot()
-                differing, patch = compare_with_start_view(shot)
-                return (shot, patch) if differing <= 0.005 * shot.width * shot.height else None
+                differing, patch, fill = compare_with_start_view(shot)
+                return (shot, patch, fill) if differing <= 0.005 * shot.width * shot.height else None
 
             found = v.wait_until(matching, timeout=2 * harness.WAIT)
             self.assertIsNotNone(found, "the window never showed the stored start view")
-            shot, patch = found
+            shot, patch, fill = found
             self.assertEqual((shot.width, shot.height), (640, 480))
             if patch is not None:
-                self.assertLess(patch[2] - patch[0], 120 + 2 * CAR_MARGIN, patch)
-                self.assertLess(patch[3] - patch[1], 120 + 2 * CAR_MARGIN, patch)
+                self.assertGreaterEqual(fill, CAR_FILL, patch)
             v.key("Escape")
             self.assertEqual(v.wait_exit(), 1)
 
