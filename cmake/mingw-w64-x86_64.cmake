@@ -12,13 +12,25 @@ find_program(CMAKE_C_COMPILER NAMES ${mingw_triple}-gcc-posix ${mingw_triple}-gc
 find_program(CMAKE_CXX_COMPILER NAMES ${mingw_triple}-g++-posix ${mingw_triple}-g++ REQUIRED)
 set(CMAKE_RC_COMPILER ${mingw_triple}-windres)
 
-# Headers and libraries (GL/gl.h, GL/glu.h, libopengl32.a, libglu32.a) come
-# from the mingw sysroot only, never from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triple})
+# Headers and libraries come from the mingw sysroot (GL/gl.h, GL/glu.h,
+# libopengl32.a, libglu32.a) and from the folder where scripts/mingw-freeglut.sh
+# builds freeglut from Debian's source package; never from the build machine.
+if(DEFINED ENV{XDG_CACHE_HOME})
+  set(dolmira_cache $ENV{XDG_CACHE_HOME})
+else()
+  set(dolmira_cache $ENV{HOME}/.cache)
+endif()
+set(DOLMIRA_MINGW_PREFIX ${dolmira_cache}/dolmira/mingw-w64 CACHE PATH
+    "Libraries built for mingw-w64 by the set-up (freeglut)")
+set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triple} ${DOLMIRA_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# pkg-config likewise: the build machine's .pc files (assimp, OSMesa) describe
+# libraries that cannot be linked into a Windows program.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${mingw_triple}/lib/pkgconfig)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 

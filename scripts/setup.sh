@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Dolmira needs on Debian 12.
-# Usage: scripts/setup.sh [run|test|bench]   (default: test; test and bench include run)
+# Usage: scripts/setup.sh [run|test|bench|windows]
+#   (default: test; every set includes run, and test includes windows: the
+#   mingw-w64 cross compiler, Wine, and freeglut built for mingw-w64 from
+#   Debian's source package by scripts/mingw-freeglut.sh)
 set -euo pipefail
 purpose=${1:-test}
 
@@ -8,7 +11,10 @@ packages=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-d
           libgl1-mesa-dri xvfb xdotool imagemagick x11-utils)
 if [ "$purpose" = test ]; then
     packages+=(libgtest-dev libosmesa6-dev python3 clang libclang-rt-14-dev llvm valgrind assimp-utils
-               g++-mingw-w64-x86-64 wine wine64)
+               g++-mingw-w64-x86-64 wine wine64 dpkg-dev)
+fi
+if [ "$purpose" = windows ]; then
+    packages+=(g++-mingw-w64-x86-64 wine wine64 dpkg-dev libgtest-dev python3)
 fi
 if [ "$purpose" = bench ]; then
     packages+=(libosmesa6-dev lib3ds-dev libassimp-dev hyperfine valgrind time python3)
@@ -23,4 +29,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [ "$purpose" = test ] || [ "$purpose" = windows ]; then
+    "$(dirname "$0")/mingw-freeglut.sh"
 fi

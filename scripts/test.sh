@@ -4,8 +4,10 @@
 #    the unit and real-GL tests, then the fuzz targets' replays of saved
 #    inputs and a short fuzz run of each target;
 #  - build: the ordinary optimised build; every test again, plus the
-#    end-to-end tests under Xvfb, the Windows build under Wine, the resource
-#    bounds and a valgrind start-up.
+#    end-to-end tests under Xvfb, the Linux package unpacked and run, the
+#    resource bounds and a valgrind start-up; and the Windows build
+#    (build/win, cross-compiled) with its unit tests, end-to-end tests and
+#    zip under Wine.
 # Ends with ctest's summary of the second run.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries and their tests for 64-bit Windows with mingw-w64
-# (cmake/mingw-w64-x86_64.cmake) and runs the tests under Wine, in a fresh
-# Wine prefix and with an Xvfb display for the tests that need GL.
-# Usage: scripts/wine-tests.sh [build-folder]     (default: build-win)
+# Cross-builds Dolmira for 64-bit Windows with mingw-w64
+# (cmake/mingw-w64-x86_64.cmake): dolmira.exe with the demo scene, the tests
+# and the package; then runs the tests under Wine, in a fresh Wine prefix and
+# with an Xvfb display for the tests that need GL (the end-to-end tests start
+# an Xvfb of their own for each run of the viewer).
+# Usage: scripts/wine-tests.sh [--build-only|--no-build] [build-folder [ctest options...]]
+#        (default folder: build-win; ctest options pick tests, e.g. -R e2e_test_scene)
 # Exits 77, the "skipped" status, when mingw-w64, Wine or Xvfb is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build_step=yes test_step=yes
+case "${1:-}" in
+    --build-only) test_step=; shift ;;
+    --no-build) build_step=; shift ;;
+esac
 build=$(realpath -m "${1:-$root/build-win}")
+[ $# -gt 0 ] && shift
 jobs=${DOLMIRA_JOBS:-2}
 
 for tool in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb; do
@@ -27,7 +36,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+# The prefix's desktop process (explorer.exe, started by wineboot below) runs
+# on this display, and Wine bounds window sizes and full screen by its size
+# even for programs on other displays: as large as the screen the end-to-end
+# tests give the viewer (tests/e2e/harness.py).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$display_file" ] && break
@@ -40,12 +53,19 @@ export DISPLAY=":$(head -n1 "$display_file")"
 # needed from the build on. Starting it once first makes the prefix.
 started=$(date +%s)
 wineboot -i >/dev/null 2>&1 || wine cmd /c exit >/dev/null 2>&1 || true
+# No window manager runs on an Xvfb display: Wine then draws each window's
+# frame itself, as Windows does, around the client area.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 echo "== Wine prefix ready in $(( $(date +%s) - started )) s"
 
-# Debug: mingw's GCC 12 at -O3 warns falsely (array-bounds) inside
-# std::vector, and warnings are errors here.
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=Debug -DDOLMIRA_BENCH=OFF -DDOLMIRA_FUZZ=OFF >/dev/null
-cmake --build "$build" -j"$jobs"
-echo "== tests under Wine ($DISPLAY)"
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+if [ -n "$build_step" ]; then
+    # RelWithDebInfo (-O2): mingw's GCC 12 at -O3 warns falsely (array-bounds)
+    # inside std::vector, and warnings are errors here.
+    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLMIRA_BENCH=OFF -DDOLMIRA_FUZZ=OFF >/dev/null
+    cmake --build "$build" -j"$jobs"
+fi
+if [ -n "$test_step" ]; then
+    echo "== tests under Wine ($DISPLAY)"
+    ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" "$@"
+fi

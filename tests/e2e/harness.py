@@ -4,10 +4,17 @@ A Viewer starts a private X server, starts the program in a fresh folder
 with the data/ files given, waits for its window, sends keys and mouse input
 with xdotool, takes screenshots and collects the console output and exit
 status. Every wait is bounded, and only processes started here are ended.
+
+The program is DOLMIRA_EXE, started through the command prefix
+DOLMIRA_RUNNER when it has one: `wine` for the Windows build, whose console
+lines end in CR LF and name paths with backslashes, and whose window frame
+Wine draws itself around a child window holding the GL client area.
 """
 
 import contextlib
 import os
+import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -15,6 +22,10 @@ import tempfile
 import time
 
 EXE = os.environ.get("DOLMIRA_EXE", os.path.join(os.path.dirname(__file__), "../../build/dolmira"))
+RUNNER = shlex.split(os.environ.get("DOLMIRA_RUNNER", ""))
+WINDOWS = EXE.lower().endswith(".exe")
+LINE_END = "\r\n" if WINDOWS else "\n"
+SEP = "\\" if WINDOWS else "/"  # in the paths the console lines name: data\sam.3ds on Windows
 WAIT = 20.0  # seconds, for anything that should happen "soon"
 
 
@@ -64,8 +75,11 @@ BACKGROUND = (51, 51, 255)  # the clear colour (0.2, 0.2, 1.0)
 class Viewer:
     """with Viewer(data={"a.3ds": bytes, ...}) as v: v.key("Escape"); v.wait_exit()"""
 
-    def __init__(self, data=None, data_dir=None, args=(), screen="1280x1024x24", make_data_folder=True):
-        self.workdir = tempfile.mkdtemp(prefix="dolmira-e2e-")
+    def __init__(self, data=None, data_dir=None, args=(), screen="1280x1024x24", make_data_folder=True,
+                 program=EXE, workdir=None):
+        """Starts `program` in `workdir` (removed at the end), by default in a fresh folder."""
+        self.program = program
+        self.workdir = workdir or tempfile.mkdtemp(prefix="dolmira-e2e-")
         data_path = os.path.join(self.workdir, "data")
         if data_dir is not None:
             shutil.copytree(data_dir, data_path)
@@ -118,7 +132,7 @@ class Viewer:
         self.env = dict(os.environ, DISPLAY=self.display)
         self.stdout_file = open(self._stdout_path, "wb")
         self.stderr_file = open(os.path.join(self.workdir, "stderr.txt"), "wb")
-        self.process = subprocess.Popen([os.path.abspath(EXE)] + self.args, cwd=self.workdir, env=self.env,
+        self.process = subprocess.Popen(RUNNER + [os.path.abspath(self.program)] + self.args, cwd=self.workdir, env=self.env,
                                         stdout=self.stdout_file, stderr=self.stderr_file)
         if wait_for_window:
             self.window = self.wait_window()
@@ -160,13 +174,31 @@ class Viewer:
             time.sleep(0.1)
         raise RuntimeError("no window titled %r within %s s" % (title, WAIT))
 
+    def xwininfo(self, *args):
+        return subprocess.run(["xwininfo", *args], env=self.env, capture_output=True, text=True, timeout=WAIT,
+                              check=True).stdout
+
+    def client(self):
+        """The X window showing the client area: the program's window itself, or
+        under Wine, which draws the frame itself, the largest child window."""
+        tree = self.xwininfo("-children", "-id", self.window)
+        children = [(int(w) * int(h), child) for child, w, h in
+                    re.findall(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)[+-]-?\d+[+-]-?\d+ ", tree, re.M)]
+        return max(children)[1] if children else self.window
+
+    def _geometry(self, window):
+        # xwininfo, as xdotool misplaces child windows.
+        info = self.xwininfo("-id", str(window))
+        return tuple(int(re.search(r"^\s*%s:\s*(-?\d+)" % field, info, re.M).group(1))
+                     for field in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
     def geometry(self):
-        """(x, y, width, height) of the window on the screen."""
-        values = {}
-        for line in self.xdotool("getwindowgeometry", "--shell", self.window).splitlines():
-            key, _, value = line.partition("=")
-            values[key] = int(value)
-        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+        """(x, y, width, height) of the client area on the screen."""
+        return self._geometry(self.client())
+
+    def frame_geometry(self):
+        """(x, y, width, height) of the whole window, frame included, on the screen."""
+        return self._geometry(self.window)
 
     def title(self):
         return self.xdotool("getwindowname", self.window).strip()
@@ -181,7 +213,7 @@ class Viewer:
 
     def mouse_move(self, x, y):
         """Moves the pointer to (x, y) in window coordinates."""
-        self.xdotool("mousemove", "--window", self.window, x, y)
+        self.xdotool("mousemove", "--window", self.client(), x, y)
 
     def mouse_down(self, button, x, y):
         self.mouse_move(x, y)
@@ -197,7 +229,7 @@ class Viewer:
         """Saves the window's content as a PNG and returns it as an Image."""
         self._shots += 1
         path = os.path.join(self.workdir, name or "shot%03d.png" % self._shots)
-        subprocess.run(["import", "-window", self.window, path], env=self.env, check=True, timeout=WAIT,
+        subprocess.run(["import", "-window", self.client(), path], env=self.env, check=True, timeout=WAIT,
                        capture_output=True)
         return Image(path)
 
@@ -255,4 +287,9 @@ class Viewer:
             return f.read().decode("latin-1")
 
     def lines(self):
-        return self.output().splitlines()
+        """The console lines without their line ends (LINE_END, and nothing
+        else: a stray CR or LF stays in the line)."""
+        lines = self.output().split(LINE_END)
+        if lines[-1] == "":
+            lines.pop()  # the end of the last complete line, or no output at all
+        return lines

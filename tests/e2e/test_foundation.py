@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import BACKGROUND, Viewer, near
+from harness import BACKGROUND, SEP, Viewer, near
 
 
 def empty_file():
@@ -13,7 +13,14 @@ class WindowTest(unittest.TestCase):
     def test_without_data_folder_shows_an_empty_blue_window(self):
         with Viewer(make_data_folder=False) as viewer:
             self.assertEqual(viewer.title(), "Dolmira")
-            self.assertEqual(viewer.geometry(), (0, 0, 640, 480))
+            # The frame's corner at the screen's; the client area inside it is
+            # 640 x 480. Without a window manager the X window has no frame;
+            # under Wine the frame is Wine's own, around the client area.
+            frame, client = viewer.frame_geometry(), viewer.geometry()
+            self.assertEqual(frame[:2], (0, 0))
+            self.assertEqual(client[2:], (640, 480))
+            self.assertEqual((client[0] - frame[0]) * 2, frame[2] - client[2], (frame, client))  # side borders
+            self.assertGreaterEqual(client[1] - frame[1], client[0] - frame[0], (frame, client))  # title bar
             shot = viewer.wait_until(lambda: (lambda s: s if near(s.pixel(320, 240), BACKGROUND) else None)(
                 viewer.screenshot()))
             self.assertIsNotNone(shot, "the window never showed the background colour")
@@ -72,8 +79,8 @@ class LibraryTest(unittest.TestCase):
             viewer.wait_until(lambda: sum(line.endswith("' stored") for line in viewer.lines()) == 2)
             lines = viewer.lines()
         self.assertEqual(len(lines), 4, lines)
-        for name, outcome in [("a.3ds", "[3DS] ERROR: Model 'data/a.3ds' is empty"),
-                              ("b.3DS", "[3DS] ERROR: Model 'data/b.3DS' is not a valid 3DS file")]:
+        for name, outcome in [("a.3ds", "[3DS] ERROR: Model 'data%sa.3ds' is empty" % SEP),
+                              ("b.3DS", "[3DS] ERROR: Model 'data%sb.3DS' is not a valid 3DS file" % SEP)]:
             index = lines.index(outcome)
             self.assertEqual(lines[index + 1], "[3DS] Model '%s' stored" % name)
         self.assertFalse(any("d.3ds" in line for line in lines), lines)

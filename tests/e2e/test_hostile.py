@@ -12,7 +12,7 @@ import re
 import struct
 import unittest
 
-from harness import Viewer, WAIT
+from harness import SEP, Viewer, WAIT
 
 # -- little writers for the fixtures ----------------------------------------
 
@@ -156,8 +156,10 @@ DATA[GOOD_MAP] = bmp(4, 4)
 DATA.update({image: data for image, data in BROKEN_IMAGES.items() if data is not None})
 
 STORED = re.compile(r"^\[3DS\] Model '(.*)' stored$")
-OUTCOME = re.compile(r"^\[3DS\] (ERROR: Could not open '|ERROR: Model '|Model ')(data/[^']*)'( is empty| is not a valid 3DS file| loaded|)$")
-IMAGE_LINE = re.compile(r"^\[(BMP|TGA)\] .*'(data/[^']*)'")
+FOLDER = "data" + SEP  # the data folder as the console lines name it
+OUTCOME = re.compile(r"^\[3DS\] (ERROR: Could not open '|ERROR: Model '|Model ')(%s[^']*)'( is empty| is not a valid 3DS file| loaded|)$"
+                     % re.escape(FOLDER))
+IMAGE_LINE = re.compile(r"^\[(BMP|TGA)\] .*'(%s[^']*)'" % re.escape(FOLDER))
 
 
 def expected_outcome(path, outcome):
@@ -191,21 +193,21 @@ class BrokenFilesTest(unittest.TestCase):
         for model_name, (_, outcome) in MODELS.items():
             with self.subTest(model=model_name):
                 group = found[model_name]
-                path = "data/" + model_name
+                path = FOLDER + model_name
                 self.assertEqual(group[-2], expected_outcome(path, outcome), group)
                 self.assertEqual([line for line in group[:-1] if OUTCOME.match(line)], [group[-2]], group)
                 for line in group[:-2]:
                     image = IMAGE_LINE.match(line)
                     if image is None:
                         continue
-                    if image.group(2) == "data/" + GOOD_MAP:
-                        self.assertEqual(line, "[BMP] Texture 'data/%s' loaded" % GOOD_MAP)
+                    if image.group(2) == FOLDER + GOOD_MAP:
+                        self.assertEqual(line, "[BMP] Texture '%s%s' loaded" % (FOLDER, GOOD_MAP))
                     else:
                         self.assertIn(" ERROR: ", line, "a broken image reported loaded")
         for image in BROKEN_IMAGES:
             with self.subTest(image=image):
                 group = found["uses_" + image.replace(".", "_") + ".3ds"]
-                named = [line for line in group if "'data/%s'" % image in line]
+                named = [line for line in group if "'%s%s'" % (FOLDER, image) in line]
                 self.assertTrue(named, "no line names the broken image: %s" % group)
                 self.assertTrue(all(" ERROR: " in line for line in named), named)
 

@@ -1,0 +1,104 @@
+"""The package a user downloads (DOLMIRA_PACKAGE: the .tar.gz or the .zip that
+cpack made), unpacked into a fresh folder and run there as a user would: the
+program beside its data/ folder and the README, the demo scene loading
+cleanly, the start view as in the stored picture, and Escape ending it."""
+
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+import harness
+import test_scene
+
+PACKAGE = os.environ.get("DOLMIRA_PACKAGE", "")
+
+
+def unpack(archive):
+    """The package's top folder, unpacked into a fresh folder."""
+    folder = tempfile.mkdtemp(prefix="dolmira-package-")
+    if archive.endswith(".zip"):
+        with zipfile.ZipFile(archive) as z:
+            z.extractall(folder)
+    else:
+        subprocess.run(["tar", "-xzf", archive, "-C", folder], check=True, timeout=60)
+    entries = os.listdir(folder)
+    if len(entries) != 1:
+        raise AssertionError("the package holds %s, not one top folder" % entries)
+    return os.path.join(folder, entries[0])
+
+
+CAR_MARGIN = 16  # pixels round the car's red paint that may show its wheels and windows
+CAR_FILL = 0.12  # the least share of its box that one car's paint covers, near or far
+
+
+def is_car_paint(rgb):
+    return rgb[0] > 120 and rgb[1] < 70 and rgb[2] < 70
+
+
+def compare_with_start_view(shot):
+    """(pixels differing from the stored start view by more than 3%, leaving
+    out the car's patch; that patch as (x0, y0, x1, y1), or None; the share
+    of the patch's inner box that red paint covers). The stored
+    view has no car, and the car drives from the first frame on, so wherever
+    it is, its patch is the red paint that differs, with a margin."""
+    mask_path = shot.path[:-len(".png")] + "-differs.png"
+    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", "3%", "-compose", "src", "-highlight-color", "white",
+                             "-lowlight-color", "black", shot.path, test_scene.BASELINE, mask_path],
+                            capture_output=True, text=True, timeout=60)
+    if result.returncode not in (0, 1):
+        raise AssertionError(result.stderr)
+    mask = harness.Image(mask_path)
+    differing = [(x, y) for y in range(mask.height) for x in range(mask.width) if mask.pixel(x, y)[0] > 127]
+    car = [(x, y) for x, y in differing if is_car_paint(shot.pixel(x, y))]
+    if not car:
+        return len(differing), None, 0.0
+    patch = (min(x for x, _ in car) - CAR_MARGIN, min(y for _, y in car) - CAR_MARGIN,
+             max(x for x, _ in car) + CAR_MARGIN, max(y for _, y in car) + CAR_MARGIN)
+    outside = [(x, y) for x, y in differing if not (patch[0] <= x <= patch[2] and patch[1] <= y <= patch[3])]
+    box = (patch[2] - patch[0] - 2 * CAR_MARGIN + 1) * (patch[3] - patch[1] - 2 * CAR_MARGIN + 1)
+    return len(outside), patch, len(car) / box
+
+
+class PackageTest(unittest.TestCase):
+    def test_unpacked_package_shows_the_demo_scene(self):
+        self.assertTrue(os.path.isfile(PACKAGE), "no package at %r" % PACKAGE)
+        top = unpack(PACKAGE)
+        program = "dolmira.exe" if harness.WINDOWS else "dolmira"
+        self.assertEqual(sorted(os.listdir(top)), sorted([program, "data", "README.md"]))
+        self.assertEqual(sorted(f for f in os.listdir(os.path.join(top, "data")) if f.endswith(".3ds")),
+                         sorted(test_scene.MODELS))
+        if not harness.WINDOWS:
+            self.assertTrue(os.access(os.path.join(top, program), os.X_OK))
+
+        with harness.Viewer(program=os.path.join(top, program), workdir=top, make_data_folder=False) as v:
+            stored = re.compile(r"^\[3DS\] Model '([^']*)' stored$")
+            done = v.wait_until(lambda: len([l for l in v.lines() if stored.match(l)]) == len(test_scene.MODELS))
+            self.assertTrue(done, v.output())
+            lines = v.lines()
+            self.assertEqual(sorted(stored.match(l).group(1) for l in lines if stored.match(l)),
+                             sorted(test_scene.MODELS))
+            self.assertEqual([l for l in lines if "ERROR" in l or "WARNING" in l], [])
+            # A complete frame (the first one only records the models) is the
+            # stored view but for the car and a few edge pixels, as in the
+            # scene tests; the car's patch holds one compact red body, not
+            # red strewn over the picture.
+            def matching():
+                shot = v.screenshot()
+                differing, patch, fill = compare_with_start_view(shot)
+                return (shot, patch, fill) if differing <= 0.005 * shot.width * shot.height else None
+
+            found = v.wait_until(matching, timeout=2 * harness.WAIT)
+            self.assertIsNotNone(found, "the window never showed the stored start view")
+            shot, patch, fill = found
+            self.assertEqual((shot.width, shot.height), (640, 480))
+            if patch is not None:
+                self.assertGreaterEqual(fill, CAR_FILL, patch)
+            v.key("Escape")
+            self.assertEqual(v.wait_exit(), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
