@@ -10,13 +10,14 @@ is typed while the program is paused. No check counts frames or seconds:
 each waits, within a bound, for the picture to change or to stay the same.
 """
 
+import functools
 import os
 import shutil
-import tempfile
 import time
 import unittest
 
 from harness import BACKGROUND, Viewer, near
+import test_scene
 from start_view import StartCamera
 
 DATA = os.environ.get("DOLMIRA_DATA", os.path.join(os.path.dirname(__file__), "../../build/data"))
@@ -75,33 +76,20 @@ def type_between_frames(viewer, *keys):
         viewer.key(*keys, delay_ms=0)
 
 
-_empty_scene = []
-
-
+@functools.cache
 def empty_scene():
     """The starting view of the demo scene without the car: from its second
     frame on (the first only records the models) every frame is the same."""
-    if not _empty_scene:
-        folder = tempfile.mkdtemp(prefix="dolmira-nocar-")
-        try:
-            for name in os.listdir(demo_data()):
-                if name != "sam.3ds":
-                    shutil.copy(os.path.join(DATA, name), folder)
-            with Viewer(data_dir=folder) as viewer:
-                # The terrain shows from the second frame on.
-                shot = viewer.wait_until(lambda: (lambda s: s if s.count(is_grass) > 10000 else None)(
-                    viewer.screenshot()), timeout=SETTLE)
-        finally:
-            shutil.rmtree(folder)
-        if shot is None:
-            raise RuntimeError("the scene without the car never showed its terrain")
-        _empty_scene.append(shot)
-    return _empty_scene[0]
-
-
-def is_grass(rgb):
-    r, g, b = rgb
-    return g > r + 12 and g > b + 12
+    folder = test_scene.copy_data([name for name in test_scene.demo_files() if name != "sam.3ds"])
+    try:
+        with Viewer(data_dir=folder) as viewer:
+            shot = viewer.wait_until(lambda: (lambda s: s if test_scene.shows_terrain(s) else None)(
+                viewer.screenshot()), timeout=SETTLE)
+    finally:
+        shutil.rmtree(folder)
+    if shot is None:
+        raise RuntimeError("the scene without the car never showed its terrain")
+    return shot
 
 
 def car_box(shot):
