@@ -29,10 +29,14 @@ double aspectRatio(int width, int height) {
     return static_cast<double>(width) / static_cast<double>(height == 0 ? 1 : height);
 }
 
+// No drawing here, not even a clear: the frame that follows clears anyway,
+// and a GL implementation may fix its buffers' size at the first drawing
+// after a swap. Mesa's software rasterizer does: when two resizes arrive
+// before a frame, a clear in the first one's handler would leave the frame
+// after the second one drawn at the first size, in a corner of the window.
 void reshapeWindow(int width, int height) {
     windowWidth = width;
     windowHeight = height;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
