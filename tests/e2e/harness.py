@@ -9,6 +9,13 @@ The program is DOLMIRA_EXE, started through the command prefix
 DOLMIRA_RUNNER when it has one: `wine` for the Windows build, whose console
 lines end in CR LF and name paths with backslashes, and whose window frame
 Wine draws itself around a child window holding the GL client area.
+
+The Linux program runs with the frame log preloaded (FRAME_LOG_LIBRARY,
+built beside it): a line for every buffer swap and every reshape. With it a
+test waits for a frame drawn after its input was handled, and a picture is
+still when frames went on being drawn without changing it; a picture that
+merely stopped changing for a while proves nothing, as a program that falls
+behind draws nothing at all.
 """
 
 import contextlib
@@ -27,6 +34,9 @@ WINDOWS = EXE.lower().endswith(".exe")
 LINE_END = "\r\n" if WINDOWS else "\n"
 SEP = "\\" if WINDOWS else "/"  # in the paths the console lines name: data\sam.3ds on Windows
 WAIT = 20.0  # seconds, for anything that should happen "soon"
+FRAME_LOG_LIBRARY = os.path.join(os.path.dirname(os.path.abspath(EXE)), "libdolmira_frame_log.so")
+STILL_FRAMES = 10  # frames a picture must outlast unchanged to count as still
+STILL_SECONDS = 0.5  # the same without a frame log, where no input precedes the picture
 
 
 class Image:
@@ -72,6 +82,34 @@ def process_state(pid):
 BACKGROUND = (51, 51, 255)  # the clear colour (0.2, 0.2, 1.0)
 
 
+class FrameLog:
+    """The preloaded frame log's lines as ("swap", n, width, height) and
+    ("reshape", width, height), read as they are written."""
+
+    def __init__(self, path):
+        self.path = path
+        self.events = []
+        self.swaps = 0
+        self._offset = 0
+        self._partial = b""
+
+    def read(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self._offset)
+                chunk = f.read()
+        except FileNotFoundError:
+            return self.events
+        self._offset += len(chunk)
+        *lines, self._partial = (self._partial + chunk).split(b"\n")
+        for line in lines:
+            kind, *numbers = line.decode().split()
+            self.events.append((kind, *map(int, numbers)))
+            if kind == "swap":
+                self.swaps = int(numbers[0])
+        return self.events
+
+
 class Viewer:
     """with Viewer(data={"a.3ds": bytes, ...}) as v: v.key("Escape"); v.wait_exit()"""
 
@@ -101,6 +139,8 @@ class Viewer:
         self.display = None
         self._stdout_path = os.path.join(self.workdir, "stdout.txt")
         self._shots = 0
+        self.frame_log = None
+        self.input_frame = 0  # see paused()
 
     # -- life cycle ---------------------------------------------------------
 
@@ -130,6 +170,11 @@ class Viewer:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
+        self.frame_log = None
+        if not WINDOWS and os.path.exists(FRAME_LOG_LIBRARY):
+            self.frame_log = FrameLog(os.path.join(self.workdir, "frames.log"))
+            self.env["DOLMIRA_FRAME_LOG"] = self.frame_log.path
+            self.env["LD_PRELOAD"] = " ".join(filter(None, [self.env.get("LD_PRELOAD"), FRAME_LOG_LIBRARY]))
         self.stdout_file = open(self._stdout_path, "wb")
         self.stderr_file = open(os.path.join(self.workdir, "stderr.txt"), "wb")
         self.process = subprocess.Popen(RUNNER + [os.path.abspath(self.program)] + self.args, cwd=self.workdir, env=self.env,
@@ -265,7 +310,9 @@ class Viewer:
         Input sent meanwhile waits in the program's connection and, when it
         goes on, is handled all at once before the next frame is drawn: keys
         typed while paused act as if typed between two frames, however fast
-        the frames come."""
+        the frames come. With a frame log, input_frame is then the number of
+        the first frame sure to show the input's effect: the frame the program
+        may have been stopped in finishes first."""
         pid = self.process.pid
         os.kill(pid, signal.SIGSTOP)
         try:
@@ -275,8 +322,62 @@ class Viewer:
                     raise RuntimeError("dolmira did not stop")
                 time.sleep(0.01)
             yield
+            # A request of a later client answered: the server has gone past
+            # the input and sent its events to the program.
+            self.xdotool("getwindowname", self.window)
+            if self.frame_log is not None:
+                self.input_frame = self.frames() + 2
         finally:
             os.kill(pid, signal.SIGCONT)
+
+    # -- frames -------------------------------------------------------------
+
+    def _log(self):
+        if self.frame_log is None:
+            raise RuntimeError("no frame log: %s is not run with %s" % (self.program, FRAME_LOG_LIBRARY))
+        return self.frame_log
+
+    def frames(self):
+        """Frames drawn so far."""
+        log = self._log()
+        log.read()
+        return log.swaps
+
+    def events(self):
+        """Every swap and reshape so far, in order."""
+        return list(self._log().read())
+
+    def wait_frame(self, number, timeout=WAIT):
+        """Whether frame `number` was drawn within timeout."""
+        return bool(self.wait_until(lambda: self.frames() >= number, timeout=timeout, interval=0.05))
+
+    def settled(self, condition=None, since=0, timeout=WAIT):
+        """The first screenshot, of frame `since` or later, that satisfies
+        condition (if given) and that STILL_FRAMES further frames leave
+        unchanged; or None. Without a frame log: one that stays unchanged
+        for STILL_SECONDS, which proves nothing about input sent before it."""
+        deadline = time.monotonic() + timeout
+        if self.frame_log is not None:
+            clock, still = self.frames, STILL_FRAMES
+            if not self.wait_frame(since, timeout):
+                return None
+        else:
+            clock, still = time.monotonic, STILL_SECONDS
+        candidate = candidate_end = None
+        while time.monotonic() < deadline:
+            begin = clock()  # the screenshot shows this frame or a later one
+            shot = self.screenshot()
+            end = clock()  # ... and this one or an earlier one
+            if candidate is not None and (shot.width, shot.height, shot.data) == \
+                    (candidate.width, candidate.height, candidate.data):
+                if begin >= candidate_end + still:
+                    return candidate
+                if self.frame_log is not None:
+                    self.wait_frame(candidate_end + still, max(0.0, deadline - time.monotonic()))
+                continue
+            matches = condition is None or condition(shot)
+            candidate, candidate_end = (shot, end) if matches else (None, None)
+        return None
 
     def running(self):
         return self.process.poll() is None

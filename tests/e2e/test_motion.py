@@ -6,8 +6,11 @@ as the machine allows, so where the car is when a test's first key arrives
 circle) is a matter of timing. No test here relies on it: each one first
 brings the car to where the keys alone decide, its stop just beyond the near
 road end (park_car), and every key sequence that must act between two frames
-is typed while the program is paused. No check counts frames or seconds:
-each waits, within a bound, for the picture to change or to stay the same.
+is typed while the program is paused. Input whose effect a later check
+judges is sent while the program is paused too, and the check looks only at
+frames drawn after the program went on (Viewer.paused, input_frame). A picture
+is still when frames went on being drawn without changing it (Viewer.settled);
+no check counts seconds.
 """
 
 import functools
@@ -16,13 +19,12 @@ import shutil
 import time
 import unittest
 
-from harness import BACKGROUND, Viewer, near
+from harness import BACKGROUND, STILL_FRAMES, Viewer, near
 import test_scene
 from start_view import StartCamera
 
 DATA = os.environ.get("DOLMIRA_DATA", os.path.join(os.path.dirname(__file__), "../../build/data"))
 SETTLE = 90.0  # seconds for the picture to reach the state a check waits for
-STILL = 0.5  # seconds a picture must stay the same to count as still
 
 
 def demo_data():
@@ -50,18 +52,10 @@ def differs(a, b):
 
 
 def settled(viewer, timeout=SETTLE, condition=None):
-    """The first screenshot that satisfies condition (if given) and that every
-    screenshot over the next STILL seconds does not differ from, or None."""
-    deadline = time.monotonic() + timeout
-    candidate = since = None
-    while time.monotonic() < deadline:
-        shot = viewer.screenshot()
-        if candidate is not None and not differs(shot, candidate):
-            if time.monotonic() - since >= STILL:
-                return candidate
-            continue
-        candidate, since = (shot, time.monotonic()) if condition is None or condition(shot) else (None, None)
-    return None
+    """The first picture drawn after the last input sent while paused that
+    satisfies condition (if given) and stays unchanged while frames go on
+    being drawn, or None."""
+    return viewer.settled(condition, since=viewer.input_frame, timeout=timeout)
 
 
 def changed_from(viewer, reference, timeout=SETTLE):
@@ -74,6 +68,18 @@ def type_between_frames(viewer, *keys):
     """Types keys while the program is paused, so that all of them act before its next frame."""
     with viewer.paused():
         viewer.key(*keys, delay_ms=0)
+
+
+def drag(viewer, button, start, to):
+    """Presses button at start and moves the pointer to to, while the program is paused."""
+    with viewer.paused():
+        viewer.mouse_down(button, *start)
+        viewer.mouse_move(*to)
+
+
+def release(viewer, button):
+    with viewer.paused():
+        viewer.mouse_up(button)
 
 
 @functools.cache
@@ -204,34 +210,32 @@ class WalkTest(unittest.TestCase):
 
             # One pixel above the press point: 0.02 units per cycle, slow
             # enough to see several pictures on the way.
-            viewer.mouse_down(1, 320, 240)
-            viewer.mouse_move(320, 239)
+            drag(viewer, 1, (320, 240), (320, 239))
             first = changed_from(viewer, start)
             self.assertIsNotNone(first, "holding the drag did not move the view")
             second = changed_from(viewer, first)
             self.assertIsNotNone(second, "the view stopped moving while the drag was held")
-            viewer.mouse_up(1)
+            release(viewer, 1)
             released = settled(viewer, timeout=30)
             self.assertIsNotNone(released, "the view kept moving after the release")
+            self.assertTrue(viewer.wait_frame(viewer.frames() + STILL_FRAMES), "no more frames were drawn")
             again = viewer.screenshot()
             self.assertFalse(differs(again, released), "the view moved after it had settled")
 
             # Fifty pixels up: a unit per cycle, straight into the first
             # tank's square, where the eye is stopped while the drag is held.
-            viewer.mouse_down(1, 320, 240)
-            viewer.mouse_move(320, 190)
+            drag(viewer, 1, (320, 240), (320, 190))
             blocked = settled(viewer)
             self.assertIsNotNone(blocked, "the walk was never stopped by the tank")
             self.assertTrue(viewer.running())
             self.assertGreater(tank_share(blocked), tank_share(start) + 0.15,
                                "walking forwards should bring the tank much closer")
-            viewer.mouse_up(1)
+            release(viewer, 1)
 
             # Fifty pixels down walks backwards, away from the tank.
-            viewer.mouse_down(1, 320, 240)
-            viewer.mouse_move(320, 290)
+            drag(viewer, 1, (320, 240), (320, 290))
             backing = changed_from(viewer, blocked)
-            viewer.mouse_up(1)
+            release(viewer, 1)
             self.assertIsNotNone(backing, "the backwards drag did not move the view")
             away = settled(viewer, timeout=30)
             self.assertIsNotNone(away, "the view kept moving after the backwards drag")
@@ -242,13 +246,12 @@ class WalkTest(unittest.TestCase):
             start = park_car(viewer)
             self.assertIsNotNone(start, "the car never came to its stop beyond the near road end")
 
-            viewer.mouse_down(3, 320, 240)
-            viewer.mouse_move(320, 239)  # raises the look-at point 0.06 per cycle
+            drag(viewer, 3, (320, 240), (320, 239))  # raises the look-at point 0.06 per cycle
             first = changed_from(viewer, start)
             self.assertIsNotNone(first, "holding the drag did not tilt the view")
             second = changed_from(viewer, first)
             self.assertIsNotNone(second, "the view stopped tilting while the drag was held")
-            viewer.mouse_up(3)
+            release(viewer, 3)
             tilted = settled(viewer, timeout=30)
             self.assertIsNotNone(tilted, "the view kept moving after the release")
 
@@ -269,7 +272,8 @@ class WindowTest(unittest.TestCase):
             # Same height, half as wide again: the 45 degree vertical field of
             # view keeps the scale, so the old picture sits in the middle of
             # the new one, neither stretched nor squeezed.
-            viewer.resize(960, 480)
+            with viewer.paused():
+                viewer.resize(960, 480)
             wide = settled(viewer, condition=lambda shot: (shot.width, shot.height) == (960, 480))
             self.assertIsNotNone(wide, "no settled 960 x 480 picture after the resize")
             self.assertEqual((wide.width, wide.height), (960, 480))

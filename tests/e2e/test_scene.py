@@ -78,16 +78,11 @@ def is_tank_paint(rgb):
 def wait_stable(viewer, complete, timeout=harness.WAIT):
     """The window's picture once it shows a complete frame (the first frame
     only records the models, so complete says what only later frames show)
-    and two screenshots in a row, half a second apart, are the same."""
-    previous = viewer.screenshot()
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        time.sleep(0.5)
-        shot = viewer.screenshot()
-        if shot.data == previous.data and complete(shot):
-            return shot
-        previous = shot
-    raise AssertionError("no complete, still picture within %s s" % timeout)
+    that stays the same (see Viewer.settled)."""
+    shot = viewer.settled(complete, timeout=timeout)
+    if shot is None:
+        raise AssertionError("no complete, still picture within %s s" % timeout)
+    return shot
 
 
 def shows_terrain(shot):
@@ -168,7 +163,8 @@ class SceneTest(unittest.TestCase):
         self.assertGreater(covered, 20000)
         self.assertEqual((missing, stray), (0, 0), "road pixels missing or drawn outside the straight pieces")
 
-    @unittest.skipUnless(os.path.exists(NO_IDLE), "the idle-less preload library is not built")
+    @unittest.skipUnless(os.path.exists(NO_IDLE) and os.path.exists(harness.FRAME_LOG_LIBRARY),
+                         "the preload libraries are not built")
     def test_exposures_and_resizes_step_the_car(self):
         # Without the idle callback, frames come only from GLUT's own repaints.
         saved = {k: os.environ.get(k) for k in ("LD_PRELOAD", "ASAN_OPTIONS")}
@@ -184,26 +180,42 @@ class SceneTest(unittest.TestCase):
                     v.resize(600, 440)
                     v.resize(640, 480)
 
-                def repainted(before):
-                    """The picture once it differs from before and has stopped changing."""
-                    return wait_stable(v, lambda s: (s.width, s.height) == (640, 480) and s.data != before.data)
+                def repainted(repaint):
+                    """The picture once the program has drawn a frame for the
+                    repaint, after the last reshape to 640 x 480 if there was
+                    one: only then has it handled everything the repaint sent."""
+                    mark = len(v.events())
+
+                    def drawn():
+                        events = v.events()[mark:]
+                        reshapes = [i for i, e in enumerate(events) if e[0] == "reshape"]
+                        if reshapes:
+                            if events[reshapes[-1]] != ("reshape", 640, 480):
+                                return False
+                            events = events[reshapes[-1] + 1:]
+                        return any(e[0] == "swap" for e in events)
+
+                    repaint()
+                    self.assertTrue(v.wait_until(drawn), "no frame drawn for the repaint: %s" % v.events()[mark:])
+                    return v.screenshot()
 
                 def exposed_terrain():
-                    expose()
-                    shot = v.screenshot()
+                    shot = repainted(expose)
                     return shot if shows_terrain(shot) else None
 
                 # The first frame only records the models: repaint until the terrain shows.
-                self.assertIsNotNone(v.wait_until(exposed_terrain), "no repaint showed the terrain")
-                before = wait_stable(v, shows_terrain)
-                time.sleep(1.0)  # long enough for a stray frame to show
-                self.assertEqual(v.screenshot().data, before.data, "the picture changed with no repaint")
+                before = v.wait_until(exposed_terrain)
+                self.assertIsNotNone(before, "no repaint showed the terrain")
+                frames = v.frames()
+                time.sleep(1.0)  # long enough for a stray frame to be drawn
+                self.assertEqual(v.frames(), frames, "a frame was drawn with no repaint")
                 for what, repaint in (("exposure", expose), ("resize", resize)):
                     with self.subTest(repaint=what):
-                        repaint()
-                        after = repainted(before)
+                        after = repainted(repaint)
+                        self.assertEqual((after.width, after.height), (640, 480))
                         changed = [(x, y) for y in range(after.height) for x in range(after.width)
                                    if after.pixel(x, y) != before.pixel(x, y)]
+                        self.assertTrue(changed, "the repaint's frame did not step the car")
                         xs, ys = [p[0] for p in changed], [p[1] for p in changed]
                         # Only the car moved: a small patch round red paint.
                         self.assertLess(max(xs) - min(xs), 120)

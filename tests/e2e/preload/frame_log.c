@@ -1,0 +1,58 @@
+/* Preloaded into the viewer by the end-to-end harness: writes a line to the
+   file named by DOLMIRA_FRAME_LOG for every buffer swap ("swap N W H", N
+   counting from 1, W x H the viewport the frame was drawn with) and for every
+   size GLUT hands to the reshape callback ("reshape W H"). A test can then
+   wait for a frame drawn after its input was handled, where a picture that
+   merely stopped changing proves nothing: a stalled program draws nothing. */
+#define _GNU_SOURCE
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+static FILE* logFile(void) {
+    static FILE* file;
+    static int opened;
+    if (!opened) {
+        opened = 1;
+        const char* path = getenv("DOLMIRA_FRAME_LOG");
+        if (path != NULL) file = fopen(path, "w");
+    }
+    return file;
+}
+
+void glutSwapBuffers(void) {
+    static void (*swap)(void);
+    static unsigned long swaps;
+    if (swap == NULL) swap = (void (*)(void))dlsym(RTLD_NEXT, "glutSwapBuffers");
+    swap();
+    /* The picture is on the X server before the swap is written down. */
+    Display* display = glXGetCurrentDisplay();
+    if (display != NULL) XSync(display, False);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    FILE* file = logFile();
+    if (file != NULL) {
+        fprintf(file, "swap %lu %d %d\n", ++swaps, viewport[2], viewport[3]);
+        fflush(file);
+    }
+}
+
+static void (*programReshape)(int, int);
+
+static void loggedReshape(int width, int height) {
+    FILE* file = logFile();
+    if (file != NULL) {
+        fprintf(file, "reshape %d %d\n", width, height);
+        fflush(file);
+    }
+    programReshape(width, height);
+}
+
+void glutReshapeFunc(void (*callback)(int, int)) {
+    void (*registerReshape)(void (*)(int, int)) =
+        (void (*)(void (*)(int, int)))dlsym(RTLD_NEXT, "glutReshapeFunc");
+    programReshape = callback;
+    registerReshape(callback != NULL ? loggedReshape : NULL);
+}
