@@ -23,7 +23,12 @@ mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)\/\?$/\1/p' /etc/apt/sources.lis
 if [ -z "$mirror" ]; then
     mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\?\(http[^ ]*\/debian\)\/\? .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
 fi
-mirror=${mirror:-http://deb.debian.org/debian}
+if [ -z "$mirror" ]; then
+    echo "freeglut for mingw-w64: the machine's apt sources (/etc/apt/sources.list.d/*.sources," >&2
+    echo "/etc/apt/sources.list) name no Debian mirror to fetch freeglut's source package from;" >&2
+    echo "add the machine's Debian entry there, then run this again." >&2
+    exit 1
+fi
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dolmira-freeglut.XXXXXX")
