@@ -5,6 +5,7 @@
 #include "app/input.h"
 #include "app/model_library.h"
 #include "app/scene.h"
+#include "app/scene_layout.h"
 #include "app/vehicle.h"
 #include "app/window.h"
 
@@ -17,10 +18,8 @@ int main(int argc, char** argv) {
 
     setUpFixedState();
 
-    setWalkRadius(150.0);
-    addObstacle(-30.0, -40.0, -10.0, -20.0);  // first tank, at (-20, -30)
-    addObstacle(-30.0, 0.0, -10.0, 20.0);     // second tank, at (-20, 10)
-    addObstacle(20.0, 0.0, 40.0, 20.0);       // third tank, at (30, 10)
+    setWalkRadius(layout::kWalkRadius);
+    for (const layout::KeptFree& square : layout::kKeptFree) addObstacle(square.x1, square.z1, square.x2, square.z2);
 
     loadModelLibrary();
 

@@ -10,7 +10,7 @@ constexpr int kKeyUp = 101;
 constexpr int kKeyRight = 102;
 constexpr int kKeyDown = 103;
 constexpr double kSpeedStep = 0.02;      // formed in double, stored in float
-constexpr float kStopRadiusSquared = 14400.0f;  // 120 squared
+constexpr float kStopRadiusSquared = kStopRadius * kStopRadius;  // 14400
 
 }  // namespace
 

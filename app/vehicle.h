@@ -2,6 +2,8 @@
 // stops once it leaves the circle of radius 120 around the origin.
 #pragma once
 
+inline constexpr float kStopRadius = 120.0f;  // around the origin
+
 struct VehicleState {
     float x = 0.0f;
     float z = -40.0f;
