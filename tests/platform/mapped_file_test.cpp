@@ -6,10 +6,21 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <ostream>
 
 #include "tests/platform/special_entries.h"
 #include "tests/platform/unmappable.h"
 #include "tests/support/temp_dir.h"
+
+namespace platform {
+
+// Failure messages name the status rather than showing its bytes.
+void PrintTo(MappedFile::Status status, std::ostream* out) {
+    constexpr const char* kNames[] = {"Mapped", "OpenFailed", "Empty", "MapFailed"};
+    *out << kNames[static_cast<int>(status)];
+}
+
+}  // namespace platform
 
 namespace {
 
