@@ -12,6 +12,9 @@ public:
 
     // Opens and maps `path` (resolved with resolvePath). The mapping, and any
     // handle taken on the way, is released by the destructor on every path.
+    // Opening never waits: anything but a regular file on disk (a folder, a
+    // named pipe, a socket, a device, also behind a symbolic link) is
+    // OpenFailed.
     explicit MappedFile(const std::string& path);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;

@@ -12,13 +12,18 @@
 namespace platform {
 
 MappedFile::MappedFile(const std::string& path) {
-    fd_ = open(resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer. The type
+    // is checked on the descriptor itself, so nothing can be put in the
+    // entry's place between the check and the mapping; only regular files
+    // (symbolic links followed) are taken. O_NONBLOCK stays set: nothing
+    // read()s from the descriptor, and it means nothing to mmap.
+    fd_ = open(resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) {
         status_ = Status::OpenFailed;
         return;
     }
     struct stat info {};
-    if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         status_ = Status::OpenFailed;
         return;
     }

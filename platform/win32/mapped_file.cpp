@@ -17,6 +17,12 @@ MappedFile::MappedFile(const std::string& path) {
         return;
     }
     fileHandle_ = file;
+    // Device names (CON, NUL, also with an extension such as nul.bmp) and
+    // pipes open like files; only a file on disk is read.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        status_ = Status::OpenFailed;
+        return;
+    }
 
     // No pointer for the high word: a size that is a whole multiple of 4 GiB
     // reads as empty. 0xFFFFFFFF is also the failure value; only the last

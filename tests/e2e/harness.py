@@ -111,7 +111,10 @@ class FrameLog:
 
 
 class Viewer:
-    """with Viewer(data={"a.3ds": bytes, ...}) as v: v.key("Escape"); v.wait_exit()"""
+    """with Viewer(data={"a.3ds": bytes, ...}) as v: v.key("Escape"); v.wait_exit()
+
+    A data value is the file's bytes, None for a folder, or a function that
+    makes the entry at the path it is given."""
 
     def __init__(self, data=None, data_dir=None, args=(), screen="1280x1024x24", make_data_folder=True,
                  program=EXE, workdir=None):
@@ -128,6 +131,8 @@ class Viewer:
             os.makedirs(os.path.dirname(path), exist_ok=True)
             if content is None:
                 os.makedirs(path)  # a folder
+            elif callable(content):
+                content(path)  # makes an entry of another kind: a named pipe, a link
             else:
                 with open(path, "wb") as f:
                     f.write(content)

@@ -1,5 +1,7 @@
 """Broken model and image files, end to end: one table of files, each class of
-damage the loaders must survive, loaded by the real program in one start-up.
+damage the loaders must survive, loaded by the real program in one start-up;
+and a table of entries that are no files on disk at all (named pipes, a
+socket, devices), which must be refused at once as not openable.
 
 For every model the console must show exactly one outcome line, as the last
 line the loader prints for it, followed by the library's stored line; and no
@@ -8,11 +10,13 @@ contents to the names the scene draws, so that the frames are drawn from
 them too.
 """
 
+import os
 import re
+import socket
 import struct
 import unittest
 
-from harness import SEP, Viewer, WAIT
+from harness import SEP, WINDOWS, Viewer, WAIT
 
 # -- little writers for the fixtures ----------------------------------------
 
@@ -168,6 +172,53 @@ def expected_outcome(path, outcome):
             LOADED: "[3DS] Model '%s' loaded" % path}[outcome]
 
 
+# -- entries that are no files on disk -----------------------------------------
+
+
+def named_pipe(path):
+    os.mkfifo(path)
+
+
+def socket_entry(path):
+    """A socket's entry, which stays after the socket that made it is closed."""
+    with socket.socket(socket.AF_UNIX) as made:
+        made.bind(path)
+
+
+def link_to(target):
+    return lambda path: os.symlink(target, path)
+
+
+def could_not_open(tag, name_):
+    return "[%s] ERROR: Could not open '%s%s'" % (tag, FOLDER, name_)
+
+
+# Each row: the model file, what data/ holds for it (the model, and the map it
+# names), and the lines its loading must print before its stored line. Device
+# names open as the device on Windows whatever folder and extension they are
+# given, even with a file of that name on disk; elsewhere they are ordinary
+# names.
+SPECIAL = [
+    ("pipe.3ds", {"pipe.3ds": named_pipe}, [could_not_open("3DS", "pipe.3ds")]),
+    ("socket.3ds", {"socket.3ds": socket_entry}, [could_not_open("3DS", "socket.3ds")]),
+    ("urandom.3ds", {"urandom.3ds": link_to("/dev/urandom")}, [could_not_open("3DS", "urandom.3ds")]),
+    ("uses_pipe_bmp.3ds", {"uses_pipe_bmp.3ds": textured_model("PIPE.BMP"), "pipe.bmp": named_pipe},
+     [could_not_open("BMP", "pipe.bmp"), expected_outcome(FOLDER + "uses_pipe_bmp.3ds", LOADED)]),
+    ("uses_pipe_tga.3ds", {"uses_pipe_tga.3ds": textured_model("PIPE.TGA"), "pipe.tga": named_pipe},
+     [could_not_open("TGA", "pipe.tga"), expected_outcome(FOLDER + "uses_pipe_tga.3ds", LOADED)]),
+    ("uses_dev_zero_bmp.3ds", {"uses_dev_zero_bmp.3ds": textured_model("DEV_ZERO.BMP"),
+                               "dev_zero.bmp": link_to("/dev/zero")},
+     [could_not_open("BMP", "dev_zero.bmp"), expected_outcome(FOLDER + "uses_dev_zero_bmp.3ds", LOADED)]),
+    ("uses_nul_bmp.3ds", {"uses_nul_bmp.3ds": textured_model("NUL.BMP")},
+     [could_not_open("BMP", "nul.bmp"), expected_outcome(FOLDER + "uses_nul_bmp.3ds", LOADED)]),
+    ("uses_con_tga.3ds", {"uses_con_tga.3ds": textured_model("CON.TGA")},
+     [could_not_open("TGA", "con.tga"), expected_outcome(FOLDER + "uses_con_tga.3ds", LOADED)]),
+    ("nul.3ds", {"nul.3ds": GOOD, GOOD_MAP: bmp(4, 4)},
+     [could_not_open("3DS", "nul.3ds")] if WINDOWS else
+     ["[BMP] Texture '%s%s' loaded" % (FOLDER, GOOD_MAP), expected_outcome(FOLDER + "nul.3ds", LOADED)]),
+]
+
+
 def groups(lines):
     """The lines of each model, up to and including its stored line, by name."""
     found, current = {}, []
@@ -210,6 +261,28 @@ class BrokenFilesTest(unittest.TestCase):
                 named = [line for line in group if "'%s%s'" % (FOLDER, image) in line]
                 self.assertTrue(named, "no line names the broken image: %s" % group)
                 self.assertTrue(all(" ERROR: " in line for line in named), named)
+
+    def test_entries_that_are_no_files_are_refused_at_once(self):
+        data = {}
+        for _, entries, _ in SPECIAL:
+            data.update(entries)
+        viewer = Viewer(data=data)
+        try:
+            # A model or map that is opened by waiting for it holds the
+            # start-up before the window shows: the console comes first.
+            viewer.start(wait_for_window=False)
+            done = viewer.wait_until(lambda: len(groups(viewer.lines())[0]) == len(SPECIAL), timeout=3 * WAIT)
+            self.assertTrue(done, "not every model was stored:\n" + viewer.output())
+            viewer.window = viewer.wait_window()
+            viewer.key("Escape")
+            self.assertEqual(viewer.wait_exit(), 1, viewer.output())
+            found, rest = groups(viewer.lines())
+        finally:
+            viewer.close()
+        self.assertEqual(rest, [], "lines after the last stored line")
+        for model_name, _, expected in SPECIAL:
+            with self.subTest(model=model_name):
+                self.assertEqual(found[model_name], expected + ["[3DS] Model '%s' stored" % model_name])
 
     def test_scene_drawn_from_broken_files_keeps_running(self):
         scene = {

@@ -12,6 +12,7 @@ import tempfile
 import unittest
 
 import harness
+import test_motion
 
 DATA = os.environ.get("DOLMIRA_DATA", os.path.join(os.path.dirname(harness.EXE), "data"))
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -131,14 +132,23 @@ class OwnCarTest(unittest.TestCase):
             self.assertEqual(lines[start:start + 3], wanted)
             self.assertEqual([line for line in lines if "ERROR" in line or "WARNING" in line], [])
 
-            # The car drives off from the first frame: each look is taken
-            # with the program held still, until the map shows.
+            # The car drives off from the first frame, so where it is depends
+            # on how fast frames come: first bring it to its stop beyond the
+            # near road end, far ahead of the eye. One step of 2.5 takes it back
+            # into its circle, and from then on it comes towards the eye at
+            # 0.1 a frame, in view and growing for hundreds of frames. Each
+            # look is taken with the program held still.
+            self.assertIsNotNone(test_motion.park_car(viewer), "the car never came to its stop")
+            test_motion.type_between_frames(viewer, *["Up"] * 125)
+            self.assertTrue(viewer.wait_frame(viewer.input_frame, timeout=test_motion.SETTLE))
+            test_motion.type_between_frames(viewer, *["Down"] * 120)
+
             def car_seen():
                 with viewer.paused():
                     found = colour_box(viewer.screenshot())
                 return found if found[0] > 200 and found[1] > 200 else None
 
-            seen = viewer.wait_until(car_seen)
+            seen = viewer.wait_until(car_seen, timeout=test_motion.SETTLE)
             self.assertIsNotNone(seen, "the car's magenta and cyan map never showed")
             magenta, cyan, (x0, y0, x1, y1) = seen
             # Upright: from the starting eye the car comes almost head on,

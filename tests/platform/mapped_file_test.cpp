@@ -3,10 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <ostream>
 
+#include "tests/platform/special_entries.h"
 #include "tests/platform/unmappable.h"
 #include "tests/support/temp_dir.h"
+
+namespace platform {
+
+// Failure messages name the status rather than showing its bytes.
+void PrintTo(MappedFile::Status status, std::ostream* out) {
+    constexpr const char* kNames[] = {"Mapped", "OpenFailed", "Empty", "MapFailed"};
+    *out << kNames[static_cast<int>(status)];
+}
+
+}  // namespace platform
 
 namespace {
 
@@ -48,6 +62,33 @@ TEST(MappedFile, TellsTheFailuresApart) {
         EXPECT_EQ(file.status(), c.status) << c.path;
         EXPECT_EQ(file.data(), nullptr) << c.path;
         EXPECT_EQ(file.size(), 0u) << c.path;
+    }
+}
+
+// Opening a named pipe the ordinary way waits for a writer, for ever when
+// none comes: each open gets a few seconds, then is released and fails.
+TEST(MappedFile, RefusesAtOnceWhatIsNotAFileOnDisk) {
+    TempDir dir;
+    const SpecialEntries special(dir.path());
+    ASSERT_FALSE(special.entries().empty());
+    for (const SpecialEntry& entry : special.entries()) {
+        struct Seen {
+            Status status;
+            const unsigned char* data;
+            std::size_t size;
+        };
+        auto opening = std::async(std::launch::async, [&entry] {
+            const platform::MappedFile file(entry.path);
+            return Seen{file.status(), file.data(), file.size()};
+        });
+        if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << entry.what << ": the open did not return";
+            special.release(entry);
+        }
+        const Seen seen = opening.get();
+        EXPECT_EQ(seen.status, Status::OpenFailed) << entry.what;
+        EXPECT_EQ(seen.data, nullptr) << entry.what;
+        EXPECT_EQ(seen.size, 0u) << entry.what;
     }
 }
 
