@@ -148,7 +148,8 @@ class OwnCarTest(unittest.TestCase):
                     found = colour_box(viewer.screenshot())
                 return found if found[0] > 200 and found[1] > 200 else None
 
-            seen = viewer.wait_until(car_seen, timeout=test_motion.SETTLE)
+            # From its stop to the eye is some 900 frames: minutes on a busy machine.
+            seen = viewer.wait_until(car_seen, timeout=4 * test_motion.SETTLE)
             self.assertIsNotNone(seen, "the car's magenta and cyan map never showed")
             magenta, cyan, (x0, y0, x1, y1) = seen
             # Upright: from the starting eye the car comes almost head on,
