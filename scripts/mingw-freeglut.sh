@@ -19,9 +19,10 @@ if [ -f "$stamp" ]; then
 fi
 
 # The mirror and suite of the machine's own Debian entry (deb822 or one-line form).
-mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)\/\?$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
+# (A missing file is no error here: the check below says what is missing.)
+mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)\/\?$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1 || true)
 if [ -z "$mirror" ]; then
-    mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\?\(http[^ ]*\/debian\)\/\? .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
+    mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\?\(http[^ ]*\/debian\)\/\? .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1 || true)
 fi
 if [ -z "$mirror" ]; then
     echo "freeglut for mingw-w64: the machine's apt sources (/etc/apt/sources.list.d/*.sources," >&2
