@@ -117,8 +117,10 @@ class Viewer:
     makes the entry at the path it is given."""
 
     def __init__(self, data=None, data_dir=None, args=(), screen="1280x1024x24", make_data_folder=True,
-                 program=EXE, workdir=None):
-        """Starts `program` in `workdir` (removed at the end), by default in a fresh folder."""
+                 program=EXE, workdir=None, stop_at_frame=None):
+        """Starts `program` in `workdir` (removed at the end), by default in a
+        fresh folder. With stop_at_frame (and a frame log), the program stops
+        itself once that frame is on the screen: see run_to_frame."""
         self.program = program
         self.workdir = workdir or tempfile.mkdtemp(prefix="dolmira-e2e-")
         data_path = os.path.join(self.workdir, "data")
@@ -146,6 +148,7 @@ class Viewer:
         self._shots = 0
         self.frame_log = None
         self.input_frame = 0  # see paused()
+        self.stop_at_frame = stop_at_frame
 
     # -- life cycle ---------------------------------------------------------
 
@@ -180,6 +183,11 @@ class Viewer:
             self.frame_log = FrameLog(os.path.join(self.workdir, "frames.log"))
             self.env["DOLMIRA_FRAME_LOG"] = self.frame_log.path
             self.env["LD_PRELOAD"] = " ".join(filter(None, [self.env.get("LD_PRELOAD"), FRAME_LOG_LIBRARY]))
+            self._stop_file = os.path.join(self.workdir, "stop-frame")
+            self.env["DOLMIRA_FRAME_STOP"] = self._stop_file
+            self._set_stop(self.stop_at_frame or 0)
+        elif self.stop_at_frame is not None:
+            raise RuntimeError("stop_at_frame needs the frame log, which %s is not run with" % self.program)
         self.stdout_file = open(self._stdout_path, "wb")
         self.stderr_file = open(os.path.join(self.workdir, "stderr.txt"), "wb")
         self.process = subprocess.Popen(RUNNER + [os.path.abspath(self.program)] + self.args, cwd=self.workdir, env=self.env,
@@ -355,6 +363,30 @@ class Viewer:
     def wait_frame(self, number, timeout=WAIT):
         """Whether frame `number` was drawn within timeout."""
         return bool(self.wait_until(lambda: self.frames() >= number, timeout=timeout, interval=0.05))
+
+    def _set_stop(self, frame):
+        # Written whole before it is renamed into place: the program reads it every frame.
+        with open(self._stop_file + ".new", "w") as f:
+            f.write("%d\n" % frame)
+        os.replace(self._stop_file + ".new", self._stop_file)
+
+    def stopped(self):
+        return process_state(self.process.pid) in ("T", "t")
+
+    def run_to_frame(self, number, timeout=WAIT):
+        """Lets the program draw up to frame `number` and stop there by itself,
+        then returns: the screen shows exactly that frame, and keys typed now
+        act before the next one. The program must be stopped (stop_at_frame,
+        or a previous run_to_frame) at an earlier frame."""
+        if not self.wait_until(self.stopped, timeout=timeout, interval=0.05):
+            raise RuntimeError("dolmira did not stop at its stop frame")
+        if self.frames() >= number:
+            raise RuntimeError("frame %d is drawn already: the program stopped at frame %d" % (number, self.frames()))
+        self._set_stop(number)
+        self.xdotool("getwindowname", self.window)  # input typed meanwhile has reached the program
+        os.kill(self.process.pid, signal.SIGCONT)
+        if not self.wait_until(lambda: self.frames() >= number and self.stopped(), timeout=timeout, interval=0.05):
+            raise RuntimeError("dolmira did not stop at frame %d (%d drawn)" % (number, self.frames()))
 
     def settled(self, condition=None, since=0, timeout=WAIT):
         """The first screenshot, of frame `since` or later, that satisfies

@@ -12,7 +12,6 @@ import tempfile
 import unittest
 
 import harness
-import test_motion
 
 DATA = os.environ.get("DOLMIRA_DATA", os.path.join(os.path.dirname(harness.EXE), "data"))
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -49,6 +48,7 @@ Kd 1 1 1
 map_Kd My_Car_Checker_Paint.png
 """
 PNG_NAME = "My_Car_Checker_Paint.png"
+SEEN = 60  # the frame looked at: the car has driven 60 steps of 0.4 from z -40
 
 
 # The map is a checkerboard of magenta and cyan: two colours nothing in the
@@ -121,7 +121,10 @@ class OwnCarTest(unittest.TestCase):
         with open(os.path.join(data, "sam.3ds"), "rb") as f:
             self.assertIn(b"carpaint.bmp\0", f.read())
 
-        with harness.Viewer(data_dir=data) as viewer:
+        # The car starts 50 ahead of the eye, at z -40, and comes towards it
+        # at 0.4 a frame: the program stops itself once frame SEEN is on the
+        # screen, with the car at z -16, 26 ahead of the eye.
+        with harness.Viewer(data_dir=data, stop_at_frame=2) as viewer:
             sep = harness.SEP
             wanted = ["[BMP] Texture 'data%scarpaint.bmp' loaded" % sep, "[3DS] Model 'data%ssam.3ds' loaded" % sep,
                       "[3DS] Model 'sam.3ds' stored"]
@@ -132,25 +135,9 @@ class OwnCarTest(unittest.TestCase):
             self.assertEqual(lines[start:start + 3], wanted)
             self.assertEqual([line for line in lines if "ERROR" in line or "WARNING" in line], [])
 
-            # The car drives off from the first frame, so where it is depends
-            # on how fast frames come: first bring it to its stop beyond the
-            # near road end, far ahead of the eye. One step of 2.5 takes it back
-            # into its circle, and from then on it comes towards the eye at
-            # 0.1 a frame, in view and growing for hundreds of frames. Each
-            # look is taken with the program held still.
-            self.assertIsNotNone(test_motion.park_car(viewer), "the car never came to its stop")
-            test_motion.type_between_frames(viewer, *["Up"] * 125)
-            self.assertTrue(viewer.wait_frame(viewer.input_frame, timeout=test_motion.SETTLE))
-            test_motion.type_between_frames(viewer, *["Down"] * 120)
-
-            def car_seen():
-                with viewer.paused():
-                    found = colour_box(viewer.screenshot())
-                return found if found[0] > 200 and found[1] > 200 else None
-
-            # From its stop to the eye is some 900 frames: minutes on a busy machine.
-            seen = viewer.wait_until(car_seen, timeout=4 * test_motion.SETTLE)
-            self.assertIsNotNone(seen, "the car's magenta and cyan map never showed")
+            viewer.run_to_frame(SEEN)
+            seen = colour_box(viewer.screenshot())
+            self.assertGreater(min(seen[:2]), 200, "the car's magenta and cyan map does not show: %s" % (seen,))
             magenta, cyan, (x0, y0, x1, y1) = seen
             # Upright: from the starting eye the car comes almost head on,
             # 1.8 wide and 1.4 high with its top seen from above, about as

@@ -3,11 +3,15 @@
    counting from 1, W x H the viewport the frame was drawn with) and for every
    size GLUT hands to the reshape callback ("reshape W H"). A test can then
    wait for a frame drawn after its input was handled, where a picture that
-   merely stopped changing proves nothing: a stalled program draws nothing. */
+   merely stopped changing proves nothing: a stalled program draws nothing.
+   When DOLMIRA_FRAME_STOP names a file holding a frame number, the program
+   stops itself (SIGSTOP) once that frame is on the screen, so that a test
+   can look at exactly that frame and type keys that act before the next. */
 #define _GNU_SOURCE
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -22,6 +26,18 @@ static FILE* logFile(void) {
     return file;
 }
 
+/* The frame to stop after, read anew for every frame; 0 when there is none. */
+static unsigned long stopFrame(void) {
+    const char* path = getenv("DOLMIRA_FRAME_STOP");
+    unsigned long frame = 0;
+    FILE* file = path != NULL ? fopen(path, "r") : NULL;
+    if (file != NULL) {
+        if (fscanf(file, "%lu", &frame) != 1) frame = 0;
+        fclose(file);
+    }
+    return frame;
+}
+
 void glutSwapBuffers(void) {
     static void (*swap)(void);
     static unsigned long swaps;
@@ -32,11 +48,13 @@ void glutSwapBuffers(void) {
     if (display != NULL) XSync(display, False);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
+    ++swaps;
     FILE* file = logFile();
     if (file != NULL) {
-        fprintf(file, "swap %lu %d %d\n", ++swaps, viewport[2], viewport[3]);
+        fprintf(file, "swap %lu %d %d\n", swaps, viewport[2], viewport[3]);
         fflush(file);
     }
+    if (swaps == stopFrame()) raise(SIGSTOP);
 }
 
 static void (*programReshape)(int, int);
