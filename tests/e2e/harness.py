@@ -178,7 +178,6 @@ class Viewer:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
-        self.frame_log = None
         if not WINDOWS and os.path.exists(FRAME_LOG_LIBRARY):
             self.frame_log = FrameLog(os.path.join(self.workdir, "frames.log"))
             self.env["DOLMIRA_FRAME_LOG"] = self.frame_log.path
