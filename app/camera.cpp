@@ -30,15 +30,18 @@ void initCamera() {
 
 void setWalkRadius(double radius) { walkArea.walkRadius = radius; }
 
-void addObstacle(double x1, double z1, double x2, double z2) {
+void addObstacle(double x1, double z1, double x2, double z2) { addObstacle(walkArea, x1, z1, x2, z2); }
+
+void addObstacle(WalkArea& area, double x1, double z1, double x2, double z2) {
     auto obstacle = std::make_unique<Obstacle>();
     obstacle->minX = x1 <= x2 ? x1 : x2;
     obstacle->maxX = x1 <= x2 ? x2 : x1;
     obstacle->minZ = z1 <= z2 ? z1 : z2;
     obstacle->maxZ = z1 <= z2 ? z2 : z1;
-    obstacle->next = std::move(walkArea.obstacles);
-    walkArea.obstacles = std::move(obstacle);
+    obstacle->next = std::move(area.obstacles);
+    area.obstacles = std::move(obstacle);
 }
+
 
 bool isWalkable(const WalkArea& area, double x, double z) {
     const double r = area.walkRadius - 1.0;

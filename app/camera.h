@@ -30,6 +30,21 @@ struct Obstacle {
 struct WalkArea {
     double walkRadius = 0.0;
     std::unique_ptr<Obstacle> obstacles;  // newest first
+
+    // A scene file may bring a long list: it is unlinked one obstacle at a
+    // time, never by a recursion as deep as the list is long.
+    WalkArea() = default;
+    WalkArea(WalkArea&&) = default;
+    WalkArea& operator=(WalkArea&& other) noexcept {
+        clearObstacles();
+        walkRadius = other.walkRadius;
+        obstacles = std::move(other.obstacles);
+        return *this;
+    }
+    ~WalkArea() { clearObstacles(); }
+    void clearObstacles() {
+        while (obstacles) obstacles = std::move(obstacles->next);
+    }
 };
 
 extern CameraState camera;
@@ -39,6 +54,8 @@ void initCamera();
 void setWalkRadius(double radius);
 void addObstacle(double x1, double z1, double x2, double z2);
 bool isWalkable(double x, double z);
+
+void addObstacle(WalkArea& area, double x1, double z1, double x2, double z2);
 
 // Pure steps, on explicit state.
 void pressButton(CameraState& state, int button, int buttonState, int x, int y);

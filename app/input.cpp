@@ -1,6 +1,7 @@
 #include "app/input.h"
 
 #include "app/camera.h"
+#include "app/layout_file.h"
 #include "app/scene.h"
 #include "app/vehicle.h"
 
@@ -8,8 +9,10 @@ void mouseButton(int button, int state, int x, int y) { pressButton(camera, butt
 
 void mouseDrag(int x, int y) { dragTo(camera, x, y); }
 
-// Every idle cycle moves the camera and draws exactly one frame.
+// Every idle cycle moves the camera and draws exactly one frame; about once
+// a second it also looks whether the scene file changed.
 void idleFrame() {
+    layoutWatch.look(LayoutWatch::Clock::now());
     advanceCamera(camera, walkArea);
     displayScene();
 }

@@ -1,8 +1,10 @@
-// Dolmira: loads the models of ./data and shows the fixed scene.
+// Dolmira: loads the models of ./data and shows the scene: the built-in one,
+// or the one data/scene.txt lays out.
 #include <GL/glut.h>
 
 #include "app/camera.h"
 #include "app/input.h"
+#include "app/layout_file.h"
 #include "app/model_library.h"
 #include "app/scene.h"
 #include "app/scene_layout.h"
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
     glutMotionFunc(mouseDrag);
 
     initCamera();
+    layoutWatch.start(LayoutWatch::Clock::now());  // data/scene.txt, when there is one
     glutMainLoop();
     return 0;
 }

@@ -47,3 +47,24 @@ void drawModelByName(const std::string& name, int texture) {
     if (model == nullptr) return;
     model->draw(texture == -1 ? 0u : static_cast<std::uint32_t>(texture), false);
 }
+
+ModelIndex::ModelIndex(const ModelList& list) {
+    std::size_t position = 0;
+    for (const ModelListEntry* entry = list.head.get(); entry != nullptr; entry = entry->next.get()) {
+        byLowerCaseName_.try_emplace(platform::lowerCasedAscii(entry->name), Entry{position++, entry->model.get()});
+    }
+}
+
+Model3DS* ModelIndex::find(const std::string& name) const {
+    // findModel takes the first entry that matches either name.
+    const std::string lower = platform::lowerCasedAscii(name);
+    const auto exact = byLowerCaseName_.find(lower);
+    const auto withExtension = byLowerCaseName_.find(lower + ".3ds");
+    const Entry* first = nullptr;
+    for (const auto& found : {exact, withExtension}) {
+        if (found != byLowerCaseName_.end() && (first == nullptr || found->second.position < first->position)) {
+            first = &found->second;
+        }
+    }
+    return first != nullptr ? first->model : nullptr;
+}

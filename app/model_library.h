@@ -1,8 +1,10 @@
 // The program's models, kept by file name for the life of the program.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "model/model_types.h"
 
@@ -30,3 +32,18 @@ Model3DS* findModel(const std::string& name);
 // Draws the named model at the current modelview matrix; -1 means no
 // override texture. Does nothing when the name is unknown.
 void drawModelByName(const std::string& name, int texture);
+
+// Many lookups at once: the answers of findModel for the list as it is now,
+// each found without walking the list.
+class ModelIndex {
+public:
+    explicit ModelIndex(const ModelList& list);
+    Model3DS* find(const std::string& name) const;
+
+private:
+    struct Entry {
+        std::size_t position;  // in the list, from the head
+        Model3DS* model;
+    };
+    std::unordered_map<std::string, Entry> byLowerCaseName_;  // the first entry of each name
+};

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/camera.h"
+#include "app/layout_file.h"
 #include "app/model_library.h"
 #include "app/scene_layout.h"
 #include "app/vehicle.h"
@@ -18,6 +19,29 @@ void apply(const layout::Op& op) {
         case Op::Pop: glPopMatrix(); break;
         case Op::Translate: glTranslatef(op.x, op.y, op.z); break;
         case Op::Rotate: glRotatef(op.x, 0.0f, 1.0f, 0.0f); break;
+    }
+}
+
+void drawBuiltInLayout() {
+    bool first = true;
+    for (const layout::Row& row : layout::sceneRows()) {
+        for (const layout::Op& op : row.ops) apply(op);
+        if (first) glEnable(GL_TEXTURE_2D);
+        first = false;
+        drawModelByName(row.model, -1);
+    }
+    glPopMatrix();  // closes the tanks' push
+}
+
+// Each placement on its own, from the identity: translated, then turned.
+void drawFileLayout(const FileLayout& file) {
+    glEnable(GL_TEXTURE_2D);
+    for (const PlacedModel& p : file.placements) {
+        glPushMatrix();
+        glTranslatef(p.x, p.y, p.z);
+        glRotatef(p.turn, 0.0f, 1.0f, 0.0f);
+        p.model->draw(0, false);
+        glPopMatrix();
     }
 }
 
@@ -42,21 +66,21 @@ void displayScene() {
     glDisable(GL_COLOR_MATERIAL);
 
     glLoadIdentity();
-    bool first = true;
-    for (const layout::Row& row : layout::sceneRows()) {
-        for (const layout::Op& op : row.ops) apply(op);
-        if (first) glEnable(GL_TEXTURE_2D);
-        first = false;
-        drawModelByName(row.model, -1);
-    }
-    glPopMatrix();  // closes the tanks' push
+    const FileLayout* file = layoutWatch.fileLayout();
+    if (file != nullptr)
+        drawFileLayout(*file);
+    else
+        drawBuiltInLayout();
 
     stepVehicle();
     glPushMatrix();
     glTranslatef(layout::kCarOffsetX, layout::kCarOffsetY, layout::kCarOffsetZ);
     glTranslatef(vehicle.x, 0.0f, vehicle.z);
     glRotatef(-vehicle.heading, 0.0f, 1.0f, 0.0f);
-    drawModelByName(layout::kCarModel, -1);
+    if (file == nullptr)
+        drawModelByName(layout::kCarModel, -1);
+    else if (file->car != nullptr)
+        file->car->draw(0, false);
     glPopMatrix();
 
     glFlush();

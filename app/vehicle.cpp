@@ -10,7 +10,6 @@ constexpr int kKeyUp = 101;
 constexpr int kKeyRight = 102;
 constexpr int kKeyDown = 103;
 constexpr double kSpeedStep = 0.02;      // formed in double, stored in float
-constexpr float kStopRadiusSquared = kStopRadius * kStopRadius;  // 14400
 
 }  // namespace
 
@@ -40,7 +39,7 @@ void stepVehicle(VehicleState& state) {
     const double a = static_cast<double>(state.heading) * (std::numbers::pi / 180.0);
     state.x = static_cast<float>(state.x - std::sin(a) * state.speed);
     state.z = static_cast<float>(state.z + std::cos(a) * state.speed);
-    if (state.x * state.x + state.z * state.z > kStopRadiusSquared) state.speed = 0.0f;
+    if (state.x * state.x + state.z * state.z > state.stopRadius * state.stopRadius) state.speed = 0.0f;
 }
 
 void stepVehicle() { stepVehicle(vehicle); }

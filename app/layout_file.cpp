@@ -1,0 +1,122 @@
+#include "app/layout_file.h"
+
+#include "app/model_library.h"
+#include "app/scene_layout.h"
+#include "platform/console.h"
+#include "platform/folder_search.h"
+#include "platform/mapped_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr const char* kFolder = "data";
+constexpr const char* kFileName = "scene.txt";
+
+}  // namespace
+
+LayoutWatch layoutWatch({camera, walkArea, vehicle});
+
+void LayoutWatch::start(Clock::time_point now) {
+    lastLook_ = now;
+    seenPath_ = findFile();
+    if (!seenPath_) return;
+    seenStamp_ = platform::fileStamp(*seenPath_);
+    takeUp(*seenPath_, true);
+}
+
+void LayoutWatch::look(Clock::time_point now) {
+    if (now - lastLook_ < kLookEvery) return;
+    lastLook_ = now;
+    const std::optional<std::string> path = findFile();
+    if (!path) {
+        if (seenPath_) {
+            platform::printLine("[SCENE] Layout '" + *seenPath_ + "' removed: built-in layout restored");
+            useBuiltIn();
+        }
+        seenPath_.reset();
+        seenStamp_.reset();
+        return;
+    }
+    const std::optional<platform::FileStamp> stamp = platform::fileStamp(*path);
+    if (path == seenPath_ && stamp == seenStamp_) return;
+    seenPath_ = path;
+    seenStamp_ = stamp;
+    takeUp(*path, false);
+}
+
+// data/scene.txt in any letter case, named as the folder reports it.
+std::optional<std::string> LayoutWatch::findFile() const {
+    const auto cwd = platform::currentDirectory();
+    if (!cwd) return std::nullopt;
+    const char separator = platform::pathSeparator();
+    for (const platform::FolderEntry& entry : platform::searchFolder(*cwd + separator + kFolder, ".txt")) {
+        if (platform::equalsIgnoringCase(entry.name, kFileName)) return kFolder + std::string(1, separator) + entry.name;
+    }
+    return std::nullopt;
+}
+
+void LayoutWatch::takeUp(const std::string& path, bool starting) {
+    // Mapping takes regular files only and never waits: a folder or a named
+    // pipe under the name is refused here.
+    const platform::MappedFile file(path);
+    std::string_view text;
+    switch (file.status()) {
+        case platform::MappedFile::Status::Mapped:
+            text = {reinterpret_cast<const char*>(file.data()), file.size()};
+            break;
+        case platform::MappedFile::Status::Empty: break;
+        case platform::MappedFile::Status::OpenFailed:
+        case platform::MappedFile::Status::MapFailed:
+            platform::printLine("[SCENE] ERROR: Could not open '" + path + "': built-in layout used");
+            useBuiltIn();
+            return;
+    }
+    if (text.size() > scenefile::kMaxFileBytes) {
+        platform::printLine("[SCENE] ERROR: Layout '" + path + "' is larger than " +
+                            std::to_string(scenefile::kMaxFileBytes >> 20) + " MB: built-in layout used");
+        useBuiltIn();
+        return;
+    }
+    const ModelIndex models(modelList);
+    const scenefile::Parsed parsed =
+        scenefile::parse(text, path, [&](const std::string& name) { return models.find(name) != nullptr; });
+    for (const std::string& message : parsed.messages) platform::printLine(message);
+    platform::printLine(scenefile::loadedLine(path, parsed.scene));
+
+    auto layout = std::make_unique<FileLayout>();
+    layout->path = path;
+    layout->placements.reserve(parsed.scene.placements.size());
+    for (const scenefile::Placement& p : parsed.scene.placements) {
+        if (Model3DS* model = models.find(p.model)) layout->placements.push_back({model, p.x, p.y, p.z, p.turn});
+    }
+    layout->car = models.find(parsed.scene.car.model);
+    layout_ = std::move(layout);
+    apply(parsed.scene, starting);
+}
+
+void LayoutWatch::apply(const scenefile::Scene& scene, bool starting) {
+    WalkArea area;
+    area.walkRadius = scene.walkRadius;
+    for (const scenefile::KeepOut& k : scene.keepOuts) addObstacle(area, k.x1, k.z1, k.x2, k.z2);
+    targets_.walkArea = std::move(area);
+    targets_.vehicle.stopRadius = scene.car.stop;
+    if (!starting) return;  // the eye and the car go on from where they are
+    targets_.vehicle.x = scene.car.x;
+    targets_.vehicle.z = scene.car.z;
+    targets_.vehicle.heading = scenefile::headingForTurn(scene.car.turn);
+    if (scene.eye.given) {
+        targets_.camera.eyeX = scene.eye.x;
+        targets_.camera.eyeZ = scene.eye.z;
+        targets_.camera.yaw = scenefile::yawForTurn(scene.eye.turn);
+    }
+}
+
+void LayoutWatch::useBuiltIn() {
+    layout_.reset();
+    WalkArea area;
+    area.walkRadius = layout::kWalkRadius;
+    for (const layout::KeptFree& square : layout::kKeptFree) addObstacle(area, square.x1, square.z1, square.x2, square.z2);
+    targets_.walkArea = std::move(area);
+    targets_.vehicle.stopRadius = kStopRadius;
+}

@@ -1,0 +1,75 @@
+// The layout the viewer draws: the built-in one, or the one of data/scene.txt
+// (any letter case) when there is such a file. The file is read at start-up
+// and looked at again about once a second; a change is taken up while the
+// viewer runs, and a removed file brings the built-in layout back.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/camera.h"
+#include "app/scene_file.h"
+#include "app/vehicle.h"
+#include "model/model_types.h"
+#include "platform/file_stamp.h"
+
+// A placement whose model was found when the file was read: the frame draws
+// it without looking anything up by name.
+struct PlacedModel {
+    Model3DS* model = nullptr;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float turn = 0.0f;  // degrees about y
+};
+
+struct FileLayout {
+    std::string path;                      // as the console lines show it
+    std::vector<PlacedModel> placements;   // those whose model the library holds, in file order
+    Model3DS* car = nullptr;               // null when the library does not hold it
+};
+
+// What a layout acts on besides the frame: the eye, its walk area and the car.
+struct LayoutTargets {
+    CameraState& camera;
+    WalkArea& walkArea;
+    VehicleState& vehicle;
+};
+
+class LayoutWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr Clock::duration kLookEvery = std::chrono::seconds(1);
+
+    explicit LayoutWatch(LayoutTargets targets) : targets_(targets) {}
+
+    // Start-up, after the model library is loaded and the camera set: with a
+    // scene file, prints its lines and takes its walk area, eye and car
+    // starts. Without one, does nothing at all.
+    void start(Clock::time_point now);
+
+    // Called every idle cycle; looks at the file only when kLookEvery has
+    // passed since the last look. A changed file replaces the placements,
+    // the walk area and the car's model and stop circle; the eye and the car
+    // stay where they are.
+    void look(Clock::time_point now);
+
+    // The file's layout, or null while the built-in one is in use.
+    const FileLayout* fileLayout() const { return layout_.get(); }
+
+private:
+    std::optional<std::string> findFile() const;
+    void takeUp(const std::string& path, bool starting);
+    void apply(const scenefile::Scene& scene, bool starting);
+    void useBuiltIn();
+
+    LayoutTargets targets_;
+    std::unique_ptr<FileLayout> layout_;
+    Clock::time_point lastLook_{};
+    std::optional<std::string> seenPath_;  // the scene file of the last look
+    std::optional<platform::FileStamp> seenStamp_;
+};
+
+// The viewer's own: over the program's camera, walk area and car.
+extern LayoutWatch layoutWatch;
