@@ -387,6 +387,14 @@ class Viewer:
         if not self.wait_until(lambda: self.frames() >= number and self.stopped(), timeout=timeout, interval=0.05):
             raise RuntimeError("dolmira did not stop at frame %d (%d drawn)" % (number, self.frames()))
 
+    def run_on(self, timeout=WAIT):
+        """Lets a program stopped at its stop frame go on drawing, without a
+        stop frame any more."""
+        if not self.wait_until(self.stopped, timeout=timeout, interval=0.05):
+            raise RuntimeError("dolmira did not stop at its stop frame")
+        self._set_stop(0)
+        os.kill(self.process.pid, signal.SIGCONT)
+
     def settled(self, condition=None, since=0, timeout=WAIT):
         """The first screenshot, of frame `since` or later, that satisfies
         condition (if given) and that STILL_FRAMES further frames leave

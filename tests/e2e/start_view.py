@@ -4,14 +4,22 @@ out the way the viewer's camera does it, for checks that look at a picture."""
 import math
 
 
+def yaw_for_turn(degrees):
+    """The camera's yaw (radians, 0 looking towards -z) for the turn a scene
+    file's eye line gives (degrees, 0 looking towards +z, positive towards +x)."""
+    return math.radians(180.0 - degrees)
+
+
 class StartCamera:
     """The starting view: eye (10, 3, 10), yaw -0.5, looking 30 down over 100
-    ahead, 45 degree vertical field, near plane 1."""
+    ahead, 45 degree vertical field, near plane 1. A scene file's eye line
+    starts the eye elsewhere: eye=(x, z) and its yaw."""
 
-    def __init__(self, width, height):
+    def __init__(self, width, height, eye=(10.0, 10.0), yaw=-0.5):
         self.width, self.height = width, height
-        eye = (10.0, 3.0, 10.0)
-        centre = (10.0 + 100.0 * math.sin(-0.5), -30.0 + 3.0, 10.0 - 100.0 * math.cos(-0.5))
+        x, z = eye
+        eye = (x, 3.0, z)
+        centre = (x + 100.0 * math.sin(yaw), -30.0 + 3.0, z - 100.0 * math.cos(yaw))
         f = normalise(sub(centre, eye))
         s = normalise(cross(f, (0.0, 1.0, 0.0)))
         self.eye, self.f, self.s, self.u = eye, f, s, cross(s, f)
