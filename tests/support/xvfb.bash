@@ -1,6 +1,7 @@
 # A private Xvfb for a bash script: sourced, not run. The one place where
-# tests/support/with_xvfb.sh, scripts/wine-tests.sh and
-# scripts/valgrind-startup.sh start an X server and end it
+# tests/support/with_xvfb.sh, scripts/wine-tests.sh,
+# scripts/valgrind-startup.sh, scripts/run.sh and bench/run_all.sh start an
+# X server and end it
 # (tests/e2e/harness.py starts its own, in Python).
 #
 #   xvfb_start WxHxD  starts Xvfb with one screen of that size on a display it
