@@ -1,10 +1,11 @@
 // Writes the seed corpora of the fuzz targets: small model files that use
 // every chunk the walk handles, and BMP and TGA files of each kind the
 // loaders accept or refuse. Usage: make_seeds <folder>; it fills
-// <folder>/model, <folder>/bmp and <folder>/tga.
+// <folder>/model, <folder>/bmp, <folder>/tga and <folder>/scene.
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "model/chunk_ids.h"
 #include "tools/writers/byte_writer.h"
@@ -240,6 +241,15 @@ int main(int argc, char** argv) {
     Bytes withId = writers::tgaFile(gradient(4, 1, 4));
     withId[0] = 4;
     ok &= write(tga, "id_field.tga", withId);
+
+    const auto scene = root / "scene";
+    const auto text = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
+    ok &= write(scene, "empty", {});
+    ok &= write(scene, "every_statement.txt",
+                text("# a scene\nplace land 0 1 0\nplace droga_prosta.3ds 0 -5 -76 90\nwalk 150\n"
+                     "keep-out -30 -40 -10 -20\neye 10 10 208.6\ncar sam.3ds 0 -40 0 120\n"));
+    ok &= write(scene, "editor.txt", text("\xEF\xBB\xBFplace\tland 0 0 0 # comment\r\n\r\nwalk 99\r\n"));
+    ok &= write(scene, "refused.txt", text("plce a 1 2 3\nplace a 1 2\nwalk -1\nwalk 1,5\ncar a 0 0 0 nan\n"));
 
     if (!ok) std::fprintf(stderr, "could not write the seeds below %s\n", argv[1]);
     return ok ? 0 : 1;

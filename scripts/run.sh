@@ -14,11 +14,9 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 echo "No display found: running the viewer under Xvfb for a few seconds."
-Xvfb :77 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=:77
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source ../tests/support/xvfb.bash
+trap xvfb_stop EXIT
+xvfb_start 1280x1024x24
 ./dolmira "$@" &
 viewer=$!
 window=$(timeout 20 xdotool search --sync --name '^Dolmira$' | head -n 1)

@@ -11,7 +11,7 @@ packages=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-d
           libgl1-mesa-dri xvfb xdotool imagemagick x11-utils)
 if [ "$purpose" = test ]; then
     packages+=(libgtest-dev libosmesa6-dev python3 clang libclang-rt-14-dev llvm valgrind assimp-utils
-               g++-mingw-w64-x86-64 wine wine64 dpkg-dev locales-all)
+               apitrace g++-mingw-w64-x86-64 wine wine64 dpkg-dev locales-all)
 fi
 if [ "$purpose" = windows ]; then
     packages+=(g++-mingw-w64-x86-64 wine wine64 dpkg-dev libgtest-dev python3)

@@ -15,11 +15,12 @@ data=$(realpath "${2:-$(dirname "$exe")/data}")
 frames_seconds=${VALGRIND_FRAMES_SECONDS:-15}
 wait_seconds=900  # loading under valgrind is slow, and the machine may be busy
 
+source "$root/tests/support/xvfb.bash"
 work=$(mktemp -d /tmp/dolmira-valgrind-XXXXXX)
-xvfb_pid= app_pid=
+app_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_stop
     [ -z "${DOLMIRA_KEEP_VALGRIND:-}" ] && rm -rf "$work" || echo "kept $work"
 }
 trap cleanup EXIT
@@ -29,11 +30,8 @@ trap cleanup EXIT
 cp -r "$data" "$work/data"
 models=$(ls "$work/data" | grep -ci '\.3ds$' || true)
 
-# A private X server; it writes its display number to the pipe.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
-xvfb_pid=$!
-read -r -t 30 display <&3 || { echo "Xvfb did not start"; exit 2; }
-export DISPLAY=:$display
+# A private X server, which sets DISPLAY.
+xvfb_start 1024x768x24 || exit 2
 
 # Mesa's plain software rasteriser: the JIT-compiling one runs generated
 # code that valgrind cannot follow, and reports noise in it.

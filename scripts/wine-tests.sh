@@ -25,29 +25,21 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb; do
     fi
 done
 
+source "$root/tests/support/xvfb.bash"
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/dolmira-wine.XXXXXX")
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-xvfb_pid=
-display_file=$prefix.display
 cleanup() {
     wineserver -k 2>/dev/null || true  # the server of this prefix only
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$prefix" "$display_file"
+    xvfb_stop
+    rm -rf "$prefix"
 }
 trap cleanup EXIT
 
 # The prefix's desktop process (explorer.exe, started by wineboot below) runs
 # on this display, and Wine bounds window sizes and full screen by its size
 # even for programs on other displays: as large as the screen the end-to-end
-# tests give the viewer (tests/e2e/harness.py).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-done
-[ -s "$display_file" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$display_file")"
+# tests give the viewer (tests/e2e/harness.py). xvfb_start sets DISPLAY.
+xvfb_start 1280x1024x24 || exit 1
 
 # The demo scene is written at build time by a Windows program, so Wine is
 # needed from the build on. Starting it once first makes the prefix.

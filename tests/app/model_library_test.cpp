@@ -46,7 +46,11 @@ TEST_F(ModelLibrary, FindsByNameWithOrWithoutExtensionIgnoringAsciiCase) {
         {"", nullptr},
         {"land.3ds.3ds", nullptr},
     };
-    for (const auto& c : cases) EXPECT_EQ(findModel(c.asked), c.found) << c.asked;
+    const ModelIndex index(modelList);
+    for (const auto& c : cases) {
+        EXPECT_EQ(findModel(c.asked), c.found) << c.asked;
+        EXPECT_EQ(index.find(c.asked), c.found) << c.asked;
+    }
 }
 
 TEST_F(ModelLibrary, NewestEntryIsTheHeadAndANullModelIsNotFound) {

@@ -117,11 +117,14 @@ class Viewer:
     makes the entry at the path it is given."""
 
     def __init__(self, data=None, data_dir=None, args=(), screen="1280x1024x24", make_data_folder=True,
-                 program=EXE, workdir=None, stop_at_frame=None):
+                 program=EXE, workdir=None, stop_at_frame=None, env=None):
         """Starts `program` in `workdir` (removed at the end), by default in a
         fresh folder. With stop_at_frame (and a frame log), the program stops
-        itself once that frame is on the screen: see run_to_frame."""
+        itself once that frame is on the screen: see run_to_frame. env holds
+        variables to set for the program, or to leave out (None); an LD_PRELOAD
+        there comes ahead of the frame log."""
         self.program = program
+        self.extra_env = dict(env or {})
         self.workdir = workdir or tempfile.mkdtemp(prefix="dolmira-e2e-")
         data_path = os.path.join(self.workdir, "data")
         if data_dir is not None:
@@ -178,6 +181,11 @@ class Viewer:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
+        for name, value in self.extra_env.items():
+            if value is None:
+                self.env.pop(name, None)
+            else:
+                self.env[name] = value
         if not WINDOWS and os.path.exists(FRAME_LOG_LIBRARY):
             self.frame_log = FrameLog(os.path.join(self.workdir, "frames.log"))
             self.env["DOLMIRA_FRAME_LOG"] = self.frame_log.path

@@ -2,7 +2,10 @@
 textured OBJ model with a PNG map goes through the guide's recipe (the shell
 block after the "recipe" mark, run here as it stands, with Debian's
 ImageMagick, sed, awk and assimp), lands in a copy of the demo scene as
-sam.3ds, and the viewer loads its map and shows it upright on the road."""
+sam.3ds, and the viewer loads its map and shows it upright on the road.
+And the guide's worked layout (the block after the "layout example" mark),
+saved as data/scene.txt beside the demo models, is taken without a
+complaint and shows its road, tanks and car."""
 
 import os
 import re
@@ -148,6 +151,25 @@ class OwnCarTest(unittest.TestCase):
 
         nothing_like_it = colour_box(harness.Image(BASELINE))
         self.assertEqual(nothing_like_it[:2], (0, 0), "the demo scene itself shows the map's colours")
+
+
+class OwnLayoutTest(unittest.TestCase):
+    def test_the_guides_worked_layout_is_taken_as_written(self):
+        with open(GUIDE, encoding="utf-8") as f:
+            block = re.search(r"<!-- layout example -->\n```\n(.*?)```", f.read(), re.S).group(1)
+        placed = len(re.findall(r"^place ", block, re.M))
+        with harness.Viewer(data={"scene.txt": block.encode()}, data_dir=DATA, stop_at_frame=2) as viewer:
+            viewer.run_to_frame(30)
+            lines = [line for line in viewer.lines() if line.startswith("[SCENE]")]
+            self.assertEqual(lines, ["[SCENE] Layout 'data%sscene.txt' loaded (%d models placed)" % (harness.SEP, placed)])
+            shot = viewer.screenshot()
+            # Looking up the road towards +z: the road's near barrier, its red
+            # stripes in the shade, across the middle (the demo's own start
+            # view has none there), and the tanks (+x) on the upper left.
+            barrier_red = shot.count(lambda p: p[0] > 40 and p[0] > 3 * p[1] and p[0] > 3 * p[2], (140, 100, 360, 120))
+            tank_grey = shot.count(lambda p: max(p) - min(p) < 12 and min(p) > 60, (0, 0, 320, 100))
+            self.assertGreater(barrier_red, 400)
+            self.assertGreater(tank_grey, 8000)
 
 
 if __name__ == "__main__":
