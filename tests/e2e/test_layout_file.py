@@ -300,7 +300,7 @@ class LayoutTest(PictureTest):
         # step ends at z -170 exactly, where the picture is the one a viewer
         # started at (-25, -170) shows. Stopped by a square left over from the
         # built-in layout it would stand at z -20; by the built-in circle at
-        # about -147; not stopped by the keep-out, it would walk on to -298.
+        # -146; not stopped by the keep-out, it would walk on to -297.
         start_eye, edge_eye = (-25.0, -10.0, 180.0), (-25.0, -170.0, 180.0)
         # An edit made while the drag is still held adds a tank: the picture
         # with it is drawn after the eye came to the edge, and shows whether
