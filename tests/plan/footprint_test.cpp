@@ -66,6 +66,8 @@ struct Case {
     bool asTheLoader = true;  // the loader's box is the same
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class HostileFile : public testing::TestWithParam<Case> {};
 
 // The status, and for a file read, the loader's own box.
