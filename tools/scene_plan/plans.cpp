@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "app/camera.h"
 #include "app/scene_layout.h"
@@ -183,7 +184,8 @@ PlanInput scenePlan(const scenefile::Scene& scene, const ModelFolder& folder, co
 
     // Each model file is read once; one line for each that cannot be used.
     std::map<std::string, Footprint> read;
-    std::vector<std::string> without;  // names drawn as crosses, with why
+    std::vector<std::string> without;  // names drawn as crosses, with why, in file order
+    std::set<std::string> noted;
     const auto outline = [&](const std::string& model) -> std::optional<Box> {
         const std::optional<std::string> path = folder.find(model);
         std::string why = "not found";
@@ -197,7 +199,7 @@ PlanInput scenePlan(const scenefile::Scene& scene, const ModelFolder& folder, co
             }
         }
         const std::string entry = std::string(1, '\'').append(scenefile::modelFileName(model)).append("' ") + why;
-        if (std::find(without.begin(), without.end(), entry) == without.end()) without.push_back(entry);
+        if (noted.insert(entry).second) without.push_back(entry);
         return std::nullopt;
     };
     const auto styleOf = [](const std::string& model) {
