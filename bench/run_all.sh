@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs every benchmark in one go and prints one table of figures and ratios:
 # load (our loader, the map-and-copy reference, lib3ds, assimp) on a large and
 # a scene-sized generated file, peak memory of the large load, start-up to the
@@ -17,12 +17,12 @@ build=$(cd "${1:-$here/build-bench}" && pwd)
 runs=${2:-5}
 bin=$build/bench
 work=$(mktemp -d)
-xvfb_pid=
+source "$here/tests/support/xvfb.bash"
 cleanup() {
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    xvfb_stop
     rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
 
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) cores; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -68,12 +68,8 @@ done
 (cd "$work/layout_many" && LP_NUM_THREADS=0 "$bin/layout_bench" draw --rounds "$runs") >"$work/layout_draw_1.txt"
 
 # The screen for the start-up and frame benchmarks: Mesa's software renderer.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-while [ ! -s "$work/display" ]; do sleep 0.1; done
-DISPLAY=:$(cat "$work/display")
-LIBGL_ALWAYS_SOFTWARE=1
-export DISPLAY LIBGL_ALWAYS_SOFTWARE
+xvfb_start 1024x768x24
+export LIBGL_ALWAYS_SOFTWARE=1
 
 # Start-up: the viewer itself, ended by the preloaded library right after its
 # second frame (the first that shows every model), with the demo scene and
