@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/camera.h"
+#include "app/file_layout_draw.h"
 #include "app/layout_file.h"
 #include "app/model_library.h"
 #include "app/scene_layout.h"
@@ -31,18 +32,6 @@ void drawBuiltInLayout() {
         drawModelByName(row.model, -1);
     }
     glPopMatrix();  // closes the tanks' push
-}
-
-// Each placement on its own, from the identity: translated, then turned.
-void drawFileLayout(const FileLayout& file) {
-    glEnable(GL_TEXTURE_2D);
-    for (const PlacedModel& p : file.placements) {
-        glPushMatrix();
-        glTranslatef(p.x, p.y, p.z);
-        glRotatef(p.turn, 0.0f, 1.0f, 0.0f);
-        p.model->draw(0, false);
-        glPopMatrix();
-    }
 }
 
 }  // namespace

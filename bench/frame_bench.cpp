@@ -1,9 +1,12 @@
 // Frame benchmark: the demo scene's frame in a real GLUT window, drawn three
 // ways in one process and run: replaying the loader's display lists (the
 // viewer's path), the same loaded geometry sent with vertex arrays
-// (glDrawElements), and an empty frame (clear and swap).
+// (glDrawElements), and an empty frame (clear and swap). With --look, a
+// fourth way: the display lists with the idle step's look at the scene file
+// before each frame (LayoutWatch::look, on a watch of its own, so that the
+// frame stays the built-in one).
 //
-//   cd build-bench && bench/frame_bench [--frames N] [--rounds N]
+//   cd build-bench && bench/frame_bench [--frames N] [--rounds N] [--look]
 //
 // Run from the folder that holds data/; under Xvfb with
 // LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software renderer.
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "app/camera.h"
+#include "app/layout_file.h"
 #include "app/model_library.h"
 #include "app/scene.h"
 #include "app/vehicle.h"
@@ -26,7 +30,7 @@
 
 namespace {
 
-enum class Path { Lists, Arrays, Empty };
+enum class Path { Lists, Arrays, Empty, ListsLook };
 Path path = Path::Lists;
 
 // Whether a group can go to glDrawElements as it stands: every vertex number
@@ -81,7 +85,14 @@ void drawWithArrays(Model3DS& model) {
     if (genT) glEnable(GL_TEXTURE_GEN_T);
 }
 
+// Looks at data/scene.txt as the viewer's idle step does, on state of its own.
+CameraState watchCamera;
+WalkArea watchWalkArea;
+VehicleState watchVehicle;
+LayoutWatch watch({watchCamera, watchWalkArea, watchVehicle});
+
 void frame() {
+    if (path == Path::ListsLook) watch.look(LayoutWatch::Clock::now());
     if (path == Path::Empty) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glutSwapBuffers();
@@ -120,7 +131,7 @@ void exposed() { shown = true; }
 
 // Reached from the viewer's frame for each model it places.
 void benchDrawModelByName(const std::string& name, int texture) {
-    if (path == Path::Lists || texture != -1) {
+    if (path == Path::Lists || path == Path::ListsLook || texture != -1) {
         drawModelByName(name, texture);
         return;
     }
@@ -130,11 +141,13 @@ void benchDrawModelByName(const std::string& name, int texture) {
 int main(int argc, char** argv) {
     int frames = 100;
     int rounds = 5;
+    bool look = false;
     glutInit(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--frames" && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
         if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+        if (arg == "--look") look = true;
     }
 
     // The viewer's window and fixed state (app/main.cpp).
@@ -146,6 +159,7 @@ int main(int argc, char** argv) {
 
     loadModelLibrary();
     initCamera();
+    if (look) watch.start(LayoutWatch::Clock::now());
     reshapeWindow(windowWidth, windowHeight);
     glutDisplayFunc(exposed);
     while (!shown) glutMainLoopEvent();
@@ -168,10 +182,11 @@ int main(int argc, char** argv) {
         differing += !std::equal(pictures[0].begin() + i, pictures[0].begin() + i + 3, pictures[1].begin() + i);
     }
 
-    const Path paths[] = {Path::Lists, Path::Arrays, Path::Empty};
-    Times times[3];
+    const Path paths[] = {Path::Lists, Path::Arrays, Path::Empty, Path::ListsLook};
+    const int pathCount = look ? 4 : 3;
+    Times times[4];
     for (int r = 0; r < rounds; ++r) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < pathCount; ++k) {
             path = paths[k];
             vehicle = start;  // every path draws the same frames
             glFinish();
@@ -185,10 +200,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    const char* names[] = {"display lists", "vertex arrays", "empty frame"};
+    const char* names[] = {"display lists", "vertex arrays", "empty frame", "lists + look"};
     std::printf("frame: %dx%d, %s, %d rounds of %d frames per path, per-frame medians (min-max)\n", windowWidth,
                 windowHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), rounds, frames);
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < pathCount; ++k) {
         const auto [wmin, wmax] = std::minmax_element(times[k].wall.begin(), times[k].wall.end());
         const auto [cmin, cmax] = std::minmax_element(times[k].cpu.begin(), times[k].cpu.end());
         std::printf("  %-13s wall %7.2f ms (%.2f-%.2f) | cpu %7.2f ms (%.2f-%.2f)\n", names[k],
@@ -197,6 +212,12 @@ int main(int argc, char** argv) {
     }
     std::printf("  ratio lists / arrays: wall %.2f, cpu %.2f\n", median(times[0].wall) / median(times[1].wall),
                 median(times[0].cpu) / median(times[1].cpu));
+    if (look) {
+        std::printf("  ratio lists + look / lists: wall %.3f, cpu %.3f; per frame: wall %+.3f ms, cpu %+.3f ms\n",
+                    median(times[3].wall) / median(times[0].wall), median(times[3].cpu) / median(times[0].cpu),
+                    (median(times[3].wall) - median(times[0].wall)) * 1e3,
+                    (median(times[3].cpu) - median(times[0].cpu)) * 1e3);
+    }
     std::printf("  pixels differing between the two paths: %zu of %d; groups not drawable as arrays: %zu\n",
                 differing, windowWidth * windowHeight, skippedGroups);
     return 0;

@@ -1,8 +1,10 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs every benchmark in one go and prints one table of figures and ratios:
 # load (our loader, the map-and-copy reference, lib3ds, assimp) on a large and
 # a scene-sized generated file, peak memory of the large load, start-up to the
-# first full frame against an empty data/ folder, and frame times.
+# first full frame against an empty data/ folder, frame times, and what a
+# scene file costs: reading 10,000 lines at start-up, the idle step's look at
+# it in a folder of 3,000 models, and drawing 10,000 placements of them.
 #
 #   bench/run_all.sh [BUILD_DIR] [RUNS]      (defaults: build-bench, 5)
 #
@@ -15,12 +17,12 @@ build=$(cd "${1:-$here/build-bench}" && pwd)
 runs=${2:-5}
 bin=$build/bench
 work=$(mktemp -d)
-xvfb_pid=
+source "$here/tests/support/xvfb.bash"
 cleanup() {
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    xvfb_stop
     rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
 
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) cores; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -50,13 +52,24 @@ done
 # In one process, the loader and the reference alternating.
 "$bin/load_bench" --repeat "$runs" "$work/large.3ds" "$work/scene.3ds" | grep -v '^\[' >"$work/in_process.txt"
 
+# Scene files. layout_with: the demo scene with a 10,000-line scene.txt placing
+# its models; layout_without: the demo scene alone; layout_many: 3,000 small
+# models with a 10,000-line scene.txt placing them.
+for folder in layout_with layout_without; do
+    mkdir -p "$work/$folder/data"
+    cp "$build"/data/* "$work/$folder/data/"
+done
+"$bin/layout_bench" --write-scene "$work/layout_with/data/scene.txt" 10000 "$work/layout_with/data"
+"$bin/layout_bench" --write-models "$work/layout_many/data" 3000
+"$bin/layout_bench" --write-scene "$work/layout_many/data/scene.txt" 10000 "$work/layout_many/data"
+"$bin/layout_bench" start --repeat $((4 * runs + 1)) "$work/layout_with" "$work/layout_without" >"$work/layout_start.txt"
+(cd "$work/layout_many" && "$bin/layout_bench" look --repeat $((2 * runs + 1))) >"$work/layout_look.txt"
+(cd "$work/layout_many" && "$bin/layout_bench" draw --rounds "$runs") >"$work/layout_draw.txt"
+(cd "$work/layout_many" && LP_NUM_THREADS=0 "$bin/layout_bench" draw --rounds "$runs") >"$work/layout_draw_1.txt"
+
 # The screen for the start-up and frame benchmarks: Mesa's software renderer.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-while [ ! -s "$work/display" ]; do sleep 0.1; done
-DISPLAY=:$(cat "$work/display")
-LIBGL_ALWAYS_SOFTWARE=1
-export DISPLAY LIBGL_ALWAYS_SOFTWARE
+xvfb_start 1024x768x24
+export LIBGL_ALWAYS_SOFTWARE=1
 
 # Start-up: the viewer itself, ended by the preloaded library right after its
 # second frame (the first that shows every model), with the demo scene and
@@ -68,6 +81,18 @@ hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/startup.js
     -n empty "cd $work/empty && FIRST_FRAME_LOG=$work/cpu_startup_empty.log LD_PRELOAD=$shim $build/dolmira" \
     >/dev/null
 
+# What the scene file adds to start-up in the viewer itself: ended where it
+# enters its main loop, right after reading the file, before any frame.
+hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/layout_startup.json" \
+    -n with "cd $work/layout_with && FIRST_FRAME_STOP=loop FIRST_FRAME_LOG=$work/cpu_layoutstart_with.log LD_PRELOAD=$shim $build/dolmira" \
+    -n without "cd $work/layout_without && FIRST_FRAME_STOP=loop FIRST_FRAME_LOG=$work/cpu_layoutstart_without.log LD_PRELOAD=$shim $build/dolmira" \
+    >/dev/null
+
 (cd "$build" && "$bin/frame_bench" --rounds "$runs") | grep -v '^\[' >"$work/frame.txt"
+# The demo scene's frame with and without the idle step's look at a scene
+# file, in a data/ folder that also holds the 3,000 small models.
+mkdir -p "$work/frame_look/data"
+cp "$build"/data/* "$work/layout_many/data"/* "$work/frame_look/data/"
+(cd "$work/frame_look" && "$bin/frame_bench" --rounds "$runs" --look) | grep -v '^\[' >"$work/frame_look.txt"
 
 python3 "$here/bench/summarise.py" "$work"

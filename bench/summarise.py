@@ -108,3 +108,64 @@ for line in open(os.path.join(work, "frame.txt")):
 frame = open(os.path.join(work, "frame.txt")).read()
 cpu_ratio = float(frame.split("ratio lists / arrays: wall ")[1].split("cpu ")[1].split()[0])
 print(f"  lists/arrays, processor time {verdict(cpu_ratio, 1.1)}")
+
+
+# The scene file ------------------------------------------------------------
+
+def number_after(text, label):
+    """The first number after `label` in `text`."""
+    return float(text.split(label, 1)[1].split()[0].rstrip(",;"))
+
+
+print("\nScene file (data/scene.txt), reading 10,000 place lines over the demo scene's models at start-up")
+start = open(os.path.join(work, "layout_start.txt")).read()
+for line in start.splitlines():
+    print("  " + line)
+added = start.split("added by the file:")[1]
+added_wall, added_cpu = number_after(added, "wall "), number_after(added, "cpu ")
+print(f"  in process, added cpu {verdict(added_cpu, 50)} ms; wall {verdict(added_wall, 50)} ms")
+# The viewer itself, ended where it enters its main loop: the log holds
+# processor and wall time at loading's end and at the main loop.
+with open(os.path.join(work, "layout_startup.json")) as f:
+    whole = {r["command"]: r["times"] for r in json.load(f)["results"]}
+stage = {}
+for name in ("with", "without"):
+    lines = cpu_lines(f"layoutstart_{name}")
+    stage[name] = {"cpu": [l[1] - l[0] for l in lines], "wall": [l[3] - l[2] for l in lines],
+                   "process cpu": [l[1] for l in lines]}
+    print(f"  viewer to its main loop, {name:7s} scene.txt: whole process wall {spread(whole[name])} | "
+          f"cpu {spread(stage[name]['process cpu'])}; after loading: wall {spread(stage[name]['wall'])} | "
+          f"cpu {spread(stage[name]['cpu'])}")
+for kind in ("wall", "cpu"):
+    added = statistics.median(stage["with"][kind]) - statistics.median(stage["without"][kind])
+    print(f"    {kind:4s} added between loading and the main loop {verdict(added * 1e3, 50)} ms")
+process_added = statistics.median(whole["with"]) - statistics.median(whole["without"])
+print(f"    whole process wall, difference of medians {process_added * 1e3:.1f} ms "
+      f"(processor time {(statistics.median(stage['with']['process cpu']) - statistics.median(stage['without']['process cpu'])) * 1e3:.1f} ms)")
+
+print("\nScene file, the idle step's look at it (LayoutWatch::look)")
+look = open(os.path.join(work, "layout_look.txt")).read()
+for line in look.splitlines()[:3]:
+    print("  " + line)
+quiet_ns = number_after(look.split("call, clock only")[1], "| cpu")
+look_us = number_after(look.split("look (search + stat)")[1], "| cpu")
+frame = open(os.path.join(work, "frame.txt")).read()
+frame_ms = number_after(frame.split("display lists")[1], "| cpu")
+per_frame_us = quiet_ns / 1e3 + look_us * frame_ms / 1e3
+print(f"  per frame, at the demo frame's {frame_ms:.2f} ms (cpu) and one look a second: {per_frame_us:.3f} us, "
+      f"{per_frame_us / (frame_ms * 1e3) * 100:.4f} % of the frame")
+print("  the demo frame with and without the look, data/ with 3,000 more models and the scene file:")
+frame_look = open(os.path.join(work, "frame_look.txt")).read()
+for line in frame_look.splitlines():
+    if line.lstrip().startswith(("display lists", "lists + look", "ratio lists + look")):
+        print("  " + line)
+
+for name, title in (("layout_draw", "Mesa's threads as they come"), ("layout_draw_1", "LP_NUM_THREADS=0")):
+    print(f"\nScene file, a frame of 10,000 placements over 3,000 models, OSMesa, {title}")
+    draw = open(os.path.join(work, f"{name}.txt")).read()
+    for line in draw.splitlines():
+        print("  " + line)
+    for kind in ("wall", "cpu"):
+        a_b = number_after(draw.split("ratio (a)/(b):")[1], f"{kind} ")
+        c_a = number_after(draw.split("ratio (c)/(a):")[1], f"{kind} ")
+        print(f"  {kind:4s} (a)/(b) {verdict(a_b, 1.2)}; (c)/(a) {c_a:.2f}")

@@ -1,10 +1,13 @@
 """The package a user downloads (DOLMIRA_PACKAGE: the .tar.gz or the .zip that
 cpack made), unpacked into a fresh folder and run there as a user would: the
-program beside its data/ folder and the README, the demo scene loading
-cleanly, the start view as in the stored picture, and Escape ending it."""
+program and the plan tool beside the data/ folder and the README, the demo
+scene loading cleanly, the start view as in the stored picture, and Escape
+ending it; the plan tool drawing the example scene file from data/ and
+writing it again."""
 
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -14,6 +17,9 @@ import harness
 import test_scene
 
 PACKAGE = os.environ.get("DOLMIRA_PACKAGE", "")
+PROGRAM = "dolmira.exe" if harness.WINDOWS else "dolmira"
+PLAN_TOOL = "scene_plan.exe" if harness.WINDOWS else "scene_plan"
+EXAMPLE = "scene-example.txt"  # the demo's layout as a scene file; not scene.txt, which the viewer would take
 
 
 def unpack(archive):
@@ -63,15 +69,23 @@ def compare_with_start_view(shot):
 
 
 class PackageTest(unittest.TestCase):
-    def test_unpacked_package_shows_the_demo_scene(self):
+    def unpacked(self):
         self.assertTrue(os.path.isfile(PACKAGE), "no package at %r" % PACKAGE)
         top = unpack(PACKAGE)
-        program = "dolmira.exe" if harness.WINDOWS else "dolmira"
-        self.assertEqual(sorted(os.listdir(top)), sorted([program, "data", "README.md"]))
+        self.addCleanup(shutil.rmtree, os.path.dirname(top), True)
+        return top
+
+    def test_unpacked_package_shows_the_demo_scene(self):
+        top = self.unpacked()
+        program = PROGRAM
+        self.assertEqual(sorted(os.listdir(top)), sorted([program, PLAN_TOOL, "data", "README.md"]))
         self.assertEqual(sorted(f for f in os.listdir(os.path.join(top, "data")) if f.endswith(".3ds")),
                          sorted(test_scene.MODELS))
+        self.assertIn(EXAMPLE, os.listdir(os.path.join(top, "data")))
+        self.assertNotIn("scene.txt", [f.lower() for f in os.listdir(os.path.join(top, "data"))])
         if not harness.WINDOWS:
-            self.assertTrue(os.access(os.path.join(top, program), os.X_OK))
+            for name in (program, PLAN_TOOL):
+                self.assertTrue(os.access(os.path.join(top, name), os.X_OK), name)
 
         with harness.Viewer(program=os.path.join(top, program), workdir=top, make_data_folder=False) as v:
             stored = re.compile(r"^\[3DS\] Model '([^']*)' stored$")
@@ -98,6 +112,39 @@ class PackageTest(unittest.TestCase):
                 self.assertGreaterEqual(fill, CAR_FILL, patch)
             v.key("Escape")
             self.assertEqual(v.wait_exit(), 1)
+
+    def test_packaged_plan_tool_draws_and_writes_the_example_scene(self):
+        top = self.unpacked()
+
+        def plan_tool(*args):
+            return subprocess.run(harness.RUNNER + [os.path.join(top, PLAN_TOOL)] + list(args), cwd=top,
+                                  capture_output=True, text=True, timeout=120)
+
+        example = os.path.join("data", EXAMPLE)
+        run = plan_tool("--scene", example, "--data", "data", "plan.svg")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        # Every model of the example is in data/: no console line at all.
+        self.assertEqual([l for l in run.stderr.splitlines() if l.startswith(("[SCENE]", "scene_plan"))], [])
+        with open(os.path.join(top, "plan.svg"), encoding="ascii") as f:
+            svg = f.read()
+        self.assertTrue(svg.startswith("<svg ") and svg.rstrip().endswith("</svg>"), svg[:200])
+        with open(os.path.join(top, example), encoding="ascii") as f:
+            placed = [l.split()[1] for l in f if l.startswith("place ")]
+        # Every demo model is placed, but the car, which has its own statement.
+        self.assertEqual(sorted({m if m.endswith(".3ds") else m + ".3ds" for m in placed} | {"sam.3ds"}),
+                         sorted(test_scene.MODELS))
+        # An outline for every placement and the car, each read from its file.
+        outlines = re.findall(r'<polygon points="[^"]*" fill="#', svg)
+        self.assertEqual(len(outlines), len(placed) + 1)
+        self.assertNotIn("fill:#b00020", svg)
+        for number, model in enumerate(placed, 1):
+            self.assertRegex(svg, r">%d +%s +\(" % (number, re.escape(model)))
+
+        # The packaged example is what the packaged tool writes.
+        run = plan_tool("--write-scene", "again.txt")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(os.path.join(top, "again.txt"), "rb") as again, open(os.path.join(top, example), "rb") as packaged:
+            self.assertEqual(again.read(), packaged.read())
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
-# cmake -DTOOL=scene_plan -DFRESH=out.svg -DSTORED=docs/scene-plan.svg -P check_plan.cmake
+# cmake [-DRUNNER=wine] -DTOOL=scene_plan -DFRESH=out.svg -DSTORED=docs/scene-plan.svg -P check_plan.cmake
 # Makes the plan afresh and fails when the stored one differs from it.
-execute_process(COMMAND ${TOOL} ${FRESH} RESULT_VARIABLE status)
+execute_process(COMMAND ${RUNNER} ${TOOL} ${FRESH} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "scene_plan failed (${status})")
 endif()
