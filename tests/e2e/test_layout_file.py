@@ -512,22 +512,21 @@ class BadFileTest(PictureTest):
 class BuiltInAsFileTest(unittest.TestCase):
     @unittest.skipUnless(FRAME_LOG, "needs the frame log, to look at one exact frame")
     def test_the_built_in_layout_written_as_a_file_draws_the_same_frame(self):
+        self.assertTrue(os.path.exists(SCENE_PLAN), "no %s: build the scene_plan target" % SCENE_PLAN)
         folder = tempfile.mkdtemp(prefix="dolmira-layout-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         written = os.path.join(folder, "scene.txt")
-        if os.path.exists(SCENE_PLAN):
-            subprocess.run([SCENE_PLAN, "--write-scene", written], check=True, timeout=60)
-        else:
-            shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "built_in_scene.txt"), written)
+        subprocess.run([SCENE_PLAN, "--write-scene", written], check=True, timeout=60)
         with open(written, "rb") as f:
             scene = f.read()
+        placements = sum(1 for line in scene.splitlines() if line.startswith(b"place "))
         shots = []
         for entries in ({}, {"scene.txt": scene}):
             with Viewer(data_dir=DATA, data=entries, stop_at_frame=2) as viewer:
                 # Frame 40: the car has driven 40 steps from its start, in view.
                 viewer.run_to_frame(40)
                 shots.append(viewer.screenshot())
-                self.assertEqual(scene_lines(viewer), [loaded(29)] if entries else [])
+                self.assertEqual(scene_lines(viewer), [loaded(placements)] if entries else [])
         built_in, from_file = shots
         self.assertGreater(built_in.count(is_grass), 10000, "the built-in frame shows no terrain")
         self.assertFalse(differs(built_in, from_file), "%s and %s differ" % (built_in.path, from_file.path))
