@@ -198,7 +198,8 @@ class PictureTest(unittest.TestCase):
 
 # -- the test layout ------------------------------------------------------------------------
 
-# The terrain; zbiornik1 twice; a straight road piece turned so that it runs
+# The terrain; zbiornik1 twice, named both ways a file may name a model (any
+# letter case, ".3ds" or not); a straight road piece turned so that it runs
 # across the view (its own x -5..5, z -24..0 land on x -18..6, z -25..-15);
 # a walk circle wider than the built-in one, a keep-out far off with
 # zbiornik2 behind its edge, and no square kept free round any tank; the eye
