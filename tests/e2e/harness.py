@@ -197,8 +197,12 @@ class Viewer:
             raise RuntimeError("stop_at_frame needs the frame log, which %s is not run with" % self.program)
         self.stdout_file = open(self._stdout_path, "wb")
         self.stderr_file = open(os.path.join(self.workdir, "stderr.txt"), "wb")
+        # A session of its own: a program stopped at its stop frame (or while
+        # paused) is then never sent SIGHUP, as it would be in the tests' own
+        # process group once that group lost its last parent in the session,
+        # as when the shell that started the tests in the background exits.
         self.process = subprocess.Popen(RUNNER + [os.path.abspath(self.program)] + self.args, cwd=self.workdir, env=self.env,
-                                        stdout=self.stdout_file, stderr=self.stderr_file)
+                                        stdout=self.stdout_file, stderr=self.stderr_file, start_new_session=True)
         if wait_for_window:
             self.window = self.wait_window()
         return self
@@ -399,7 +403,8 @@ class Viewer:
         """Lets a program stopped at its stop frame go on drawing, without a
         stop frame any more."""
         if not self.wait_until(self.stopped, timeout=timeout, interval=0.05):
-            raise RuntimeError("dolmira did not stop at its stop frame")
+            raise RuntimeError("dolmira did not stop at its stop frame: state %s, exit status %s, %d frames drawn"
+                               % (process_state(self.process.pid), self.process.poll(), self.frames()))
         self._set_stop(0)
         os.kill(self.process.pid, signal.SIGCONT)
 
