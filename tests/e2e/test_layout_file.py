@@ -79,13 +79,14 @@ def viewer_with(entries):
 
 def write_scene(viewer, text):
     """Replaces the viewer's data/scene.txt at once, as an editor saving
-    through a new file does, with a modification time of its own."""
+    through a new file does, with a modification time of its own, given
+    before the new file takes the name: the viewer sees one change."""
     path = os.path.join(viewer.workdir, "data", "scene.txt")
     with open(path + ".new", "w") as f:
         f.write(text)
     stamp = os.stat(path).st_mtime_ns + 5 * 10 ** 9
+    os.utime(path + ".new", ns=(stamp, stamp))
     os.replace(path + ".new", path)
-    os.utime(path, ns=(stamp, stamp))
 
 
 def first_picture(viewer, condition=None):
