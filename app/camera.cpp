@@ -42,7 +42,6 @@ void addObstacle(WalkArea& area, double x1, double z1, double x2, double z2) {
     area.obstacles = std::move(obstacle);
 }
 
-
 bool isWalkable(const WalkArea& area, double x, double z) {
     const double r = area.walkRadius - 1.0;
     if (r * r < x * x + z * z) return false;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/scene_layout.h"
+#include "app/vehicle.h"
 
 namespace scenefile {
 
@@ -36,19 +37,21 @@ struct KeepOut {
     double x1 = 0.0, z1 = 0.0, x2 = 0.0, z2 = 0.0;
 };
 
+// Meaningful only when given; otherwise the eye keeps initCamera's start.
 struct EyeStart {
-    double x = 10.0;
-    double z = 10.0;
+    double x = 0.0;
+    double z = 0.0;
     double turn = 0.0;  // degrees; 0 looks towards +z, positive towards +x
-    bool given = false;  // false: the built-in start (initCamera's)
+    bool given = false;
 };
 
+// By default the built-in car: its model, and the vehicle's own start.
 struct CarStart {
     std::string model = layout::kCarModel;
-    float x = 0.0f;
-    float z = -40.0f;
-    float turn = 0.0f;   // degrees; 0 drives towards +z, positive towards +x
-    float stop = 120.0f; // radius of the stop circle round the origin
+    float x = VehicleState{}.x;
+    float z = VehicleState{}.z;
+    float turn = 0.0f;                     // degrees; 0 drives towards +z, positive towards +x
+    float stop = kStopRadius;              // radius of the stop circle round the origin
 };
 
 struct Scene {
