@@ -1,6 +1,9 @@
 #include "app/input.h"
 
+#include <GL/glut.h>
+
 #include "app/camera.h"
+#include "app/frame_capture.h"
 #include "app/layout_file.h"
 #include "app/scene.h"
 #include "app/vehicle.h"
@@ -17,4 +20,9 @@ void idleFrame() {
     displayScene();
 }
 
-void specialKeyPressed(int key, int, int) { pressSpecialKey(vehicle, key); }
+void specialKeyPressed(int key, int, int) {
+    if (key == GLUT_KEY_F12)
+        screenshots.request();  // taken from the next frame, before its swap
+    else
+        pressSpecialKey(vehicle, key);
+}

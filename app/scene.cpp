@@ -6,10 +6,12 @@
 
 #include "app/camera.h"
 #include "app/file_layout_draw.h"
+#include "app/frame_capture.h"
 #include "app/layout_file.h"
 #include "app/model_library.h"
 #include "app/scene_layout.h"
 #include "app/vehicle.h"
+#include "app/window.h"
 
 namespace {
 
@@ -73,6 +75,7 @@ void displayScene() {
     glPopMatrix();
 
     glFlush();
+    screenshotBeforeSwap(windowWidth, windowHeight);
     glutSwapBuffers();
 
     glMatrixMode(GL_PROJECTION);

@@ -117,13 +117,15 @@ class Viewer:
     makes the entry at the path it is given."""
 
     def __init__(self, data=None, data_dir=None, args=(), screen="1280x1024x24", make_data_folder=True,
-                 program=EXE, workdir=None, stop_at_frame=None, env=None):
+                 program=EXE, workdir=None, stop_at_frame=None, env=None, launcher=()):
         """Starts `program` in `workdir` (removed at the end), by default in a
         fresh folder. With stop_at_frame (and a frame log), the program stops
         itself once that frame is on the screen: see run_to_frame. env holds
         variables to set for the program, or to leave out (None); an LD_PRELOAD
-        there comes ahead of the frame log."""
+        there comes ahead of the frame log. launcher is a command that starts
+        the program (ahead of DOLMIRA_RUNNER), such as setpriv with its options."""
         self.program = program
+        self.launcher = list(launcher)
         self.extra_env = dict(env or {})
         self.workdir = workdir or tempfile.mkdtemp(prefix="dolmira-e2e-")
         data_path = os.path.join(self.workdir, "data")
@@ -201,7 +203,7 @@ class Viewer:
         # paused) is then never sent SIGHUP, as it would be in the tests' own
         # process group once that group lost its last parent in the session,
         # as when the shell that started the tests in the background exits.
-        self.process = subprocess.Popen(RUNNER + [os.path.abspath(self.program)] + self.args, cwd=self.workdir, env=self.env,
+        self.process = subprocess.Popen(self.launcher + RUNNER + [os.path.abspath(self.program)] + self.args, cwd=self.workdir, env=self.env,
                                         stdout=self.stdout_file, stderr=self.stderr_file, start_new_session=True)
         if wait_for_window:
             self.window = self.wait_window()

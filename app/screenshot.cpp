@@ -1,0 +1,135 @@
+#include "app/screenshot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "platform/new_file.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO  // the file is written here, with every error checked
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include "stb_image_write.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace screenshot {
+
+std::string fileName(std::uint32_t number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "dolmira-%04u.png", static_cast<unsigned>(number));
+    return text;
+}
+
+std::optional<std::uint32_t> lowestFreeNumber(const std::function<bool(std::uint32_t)>& taken) {
+    for (std::uint32_t number = 1; number <= kLastNumber; ++number) {
+        if (!taken(number)) return number;
+    }
+    return std::nullopt;
+}
+
+std::string temporaryName(const std::string& name) { return name + ".tmp"; }
+
+namespace {
+
+void append(void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* begin = static_cast<const std::uint8_t*>(data);
+    bytes->insert(bytes->end(), begin, begin + size);
+}
+
+enum class Written { Whole, NotOpened, Partly };
+
+Written writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return Written::NotOpened;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;  // a full disk may only show here
+    written = std::fclose(file) == 0 && written;
+    return written ? Written::Whole : Written::Partly;
+}
+
+}  // namespace
+
+bool save(const Picture& picture, const std::string& name) {
+    const std::size_t row = static_cast<std::size_t>(picture.width) * 3;
+    if (picture.width <= 0 || picture.height <= 0 || picture.rgb.size() != row * picture.height) return false;
+    // PNG rows go top first: start at the last row read and step back.
+    const std::uint8_t* top = picture.rgb.data() + row * (picture.height - 1);
+    std::vector<std::uint8_t> png;
+    std::vector<std::uint8_t> flipped(picture.rgb.size());
+    for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); ++y)
+        std::copy_n(top - row * y, row, flipped.data() + row * y);
+    if (!stbi_write_png_to_func(append, &png, picture.width, picture.height, 3, flipped.data(),
+                                static_cast<int>(row)))
+        return false;
+
+    const std::string temporary = temporaryName(name);
+    const Written written = writeWhole(temporary, png);
+    // Whatever stands at the temporary name when it cannot be opened is not
+    // ours to remove (remove() takes an empty folder too).
+    if (written == Written::NotOpened) return false;
+    if (written == Written::Partly || !platform::moveWithoutReplacing(temporary, name)) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string savedLine(const std::string& name) { return "[PNG] Screenshot '" + name + "' saved"; }
+std::string errorLine(const std::string& name) { return "[PNG] ERROR: Could not write '" + name + "'"; }
+
+Screenshots::Screenshots(Report report) : report_(std::move(report)) {}
+
+Screenshots::~Screenshots() {
+    for (auto& job : jobs_) finish(*job);
+}
+
+void Screenshots::start(Picture picture) {
+    if (requested_ == 0) return;
+    --requested_;
+    const auto number = lowestFreeNumber([this](std::uint32_t n) {
+        for (const auto& job : jobs_)
+            if (job->number == n) return true;
+        return platform::entryExists(fileName(n));
+    });
+    if (!number) {
+        report_(errorLine(fileName(kLastNumber + 1)));
+        return;
+    }
+    auto job = std::make_unique<Job>();
+    job->number = *number;
+    job->name = fileName(*number);
+    Job* raw = job.get();
+    try {
+        raw->worker = std::thread([raw, picture = std::move(picture)] {
+            raw->saved = save(picture, raw->name);
+            raw->done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {  // no thread to be had: the picture is lost
+        report_(errorLine(raw->name));
+        return;
+    }
+    jobs_.push_back(std::move(job));
+}
+
+void Screenshots::finish(Job& job) {
+    job.worker.join();
+    report_(job.saved ? savedLine(job.name) : errorLine(job.name));
+}
+
+void Screenshots::reportFinished() {
+    while (!jobs_.empty() && jobs_.front()->done.load(std::memory_order_acquire)) {
+        finish(*jobs_.front());
+        jobs_.pop_front();
+    }
+}
+
+}  // namespace screenshot
