@@ -62,6 +62,7 @@ class ScreenshotTest(unittest.TestCase):
     def test_each_press_saves_the_frame_under_the_next_number(self):
         with Viewer(data_dir=DATA, stop_at_frame=5 if FRAME_LOG else None) as v:
             if FRAME_LOG:
+                self.assertTrue(v.wait_until(v.stopped), "no stop at frame 5")
                 v.key("F12")  # handled before frame 6, which it saves
                 v.run_to_frame(6)
                 shot = v.screenshot()
