@@ -5,9 +5,10 @@
 
 // The lower-left width x height pixels of the back buffer (of the only one
 // in a single-buffered context), as glReadPixels
-// gives them (RGB, bottom row first). GL's pixel-store and read-buffer state
+// gives them (RGBA, bottom row first). GL's pixel-store and read-buffer state
 // is left as it was found.
-screenshot::Picture readBackBuffer(int width, int height);
+// The pixels go into `storage` (resized only when its size differs).
+screenshot::Picture readBackBuffer(int width, int height, std::vector<std::uint8_t> storage = {});
 
 // The program's screenshots, reported on the console.
 extern screenshot::Screenshots screenshots;

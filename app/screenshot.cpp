@@ -1,6 +1,7 @@
 #include "app/screenshot.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -59,16 +60,18 @@ Written writeWhole(const std::string& path, const std::vector<std::uint8_t>& byt
 }  // namespace
 
 bool save(const Picture& picture, const std::string& name) {
-    const std::size_t row = static_cast<std::size_t>(picture.width) * 3;
-    if (picture.width <= 0 || picture.height <= 0 || picture.rgb.size() != row * picture.height) return false;
-    // PNG rows go top first: start at the last row read and step back.
-    const std::uint8_t* top = picture.rgb.data() + row * (picture.height - 1);
+    if (picture.width <= 0 || picture.height <= 0 || picture.width > INT_MAX / 4) return false;
+    const auto width = static_cast<std::size_t>(picture.width), height = static_cast<std::size_t>(picture.height);
+    if (picture.rgba.size() / 4 / width != height || picture.rgba.size() != width * height * 4) return false;
+    // PNG rows go top first: row y of the file is row height - 1 - y as read.
+    std::vector<std::uint8_t> rgb(width * height * 3);
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* from = picture.rgba.data() + (height - 1 - y) * width * 4;
+        std::uint8_t* to = rgb.data() + y * width * 3;
+        for (std::size_t x = 0; x < width; ++x, from += 4, to += 3) std::copy_n(from, 3, to);
+    }
     std::vector<std::uint8_t> png;
-    std::vector<std::uint8_t> flipped(picture.rgb.size());
-    for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); ++y)
-        std::copy_n(top - row * y, row, flipped.data() + row * y);
-    if (!stbi_write_png_to_func(append, &png, picture.width, picture.height, 3, flipped.data(),
-                                static_cast<int>(row)))
+    if (!stbi_write_png_to_func(append, &png, picture.width, picture.height, 3, rgb.data(), picture.width * 3))
         return false;
 
     const std::string temporary = temporaryName(name);
@@ -107,10 +110,11 @@ void Screenshots::start(Picture picture) {
     auto job = std::make_unique<Job>();
     job->number = *number;
     job->name = fileName(*number);
+    job->picture = std::move(picture);
     Job* raw = job.get();
     try {
-        raw->worker = std::thread([raw, picture = std::move(picture)] {
-            raw->saved = save(picture, raw->name);
+        raw->worker = std::thread([raw] {
+            raw->saved = save(raw->picture, raw->name);
             raw->done.store(true, std::memory_order_release);
         });
     } catch (const std::system_error&) {  // no thread to be had: the picture is lost
@@ -123,6 +127,7 @@ void Screenshots::start(Picture picture) {
 void Screenshots::finish(Job& job) {
     job.worker.join();
     report_(job.saved ? savedLine(job.name) : errorLine(job.name));
+    spare_ = std::move(job.picture.rgba);
 }
 
 void Screenshots::reportFinished() {

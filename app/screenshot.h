@@ -16,11 +16,13 @@
 
 namespace screenshot {
 
-// A picture as glReadPixels hands it over: packed RGB rows, bottom row first.
+// A picture as glReadPixels hands it over: RGBA, bottom row first. The
+// alpha byte is not saved; RGBA is read because GL serves it far faster than
+// RGB (a frame's delay, see bench/screenshot_bench).
 struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgb;
+    std::vector<std::uint8_t> rgba;
 };
 
 // "dolmira-0001.png": the number in four digits, or more when it needs them.
@@ -34,7 +36,7 @@ std::optional<std::uint32_t> lowestFreeNumber(const std::function<bool(std::uint
 // The name a picture is written under before it takes its own.
 std::string temporaryName(const std::string& name);
 
-// Writes `picture` as a PNG (top row first) to temporaryName(name), then
+// Writes `picture` as an RGB PNG (top row first) to temporaryName(name), then
 // moves it to `name` unless something is there by then. True once `name`
 // holds the complete file; on failure the temporary file is removed and
 // nothing is left under `name`.
@@ -62,11 +64,16 @@ public:
     // Reports the saves that have finished, in the order they were started.
     void reportFinished();
     bool busy() const { return !jobs_.empty(); }
+    // The pixel storage of the last finished save, for the next picture:
+    // memory the system has already handed out is far quicker to fill than
+    // fresh pages, and filling it is what the press's frame waits for.
+    std::vector<std::uint8_t> takeSpareStorage() { return std::move(spare_); }
 
 private:
     struct Job {
         std::uint32_t number = 0;
         std::string name;
+        Picture picture;  // read by the worker only, until `done`
         std::atomic<bool> done{false};
         bool saved = false;  // written by the worker before `done`
         std::thread worker;
@@ -76,6 +83,7 @@ private:
     Report report_;
     unsigned requested_ = 0;
     std::deque<std::unique_ptr<Job>> jobs_;
+    std::vector<std::uint8_t> spare_;
 };
 
 }  // namespace screenshot

@@ -67,6 +67,9 @@ done
 (cd "$work/layout_many" && "$bin/layout_bench" draw --rounds "$runs") >"$work/layout_draw.txt"
 (cd "$work/layout_many" && LP_NUM_THREADS=0 "$bin/layout_bench" draw --rounds "$runs") >"$work/layout_draw_1.txt"
 
+# The screenshot key at 1920 x 1080: the frame a press delays and the save beside it.
+(cd "$work" && "$bin/screenshot_bench" --repeat $((2 * runs + 1))) >"$work/screenshot.txt"
+
 # The screen for the start-up and frame benchmarks: Mesa's software renderer.
 xvfb_start 1024x768x24
 export LIBGL_ALWAYS_SOFTWARE=1

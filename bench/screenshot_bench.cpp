@@ -10,8 +10,9 @@
 // (screenshot::save) and as seen from the main thread (start to the saved
 // line). Runs in a fresh folder below the current one, removed at the end.
 //
-// Medians of wall time and of processor time (the whole process's, Mesa's
-// and the worker's threads included): the machine is shared.
+// Medians of wall time and of the main thread's processor time: the machine
+// is shared, and wall time there mostly measures waiting for a core. For
+// comparison, the same read-back as RGB, which Mesa serves by a slow path.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 #include <time.h>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame_capture.h"
@@ -33,9 +35,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// This thread's own processor time: the worker and Mesa's threads run
+// beside it, and what the frame pays is what this thread spends.
 double processorSeconds() {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -85,9 +89,9 @@ void drawFrame(int triangles) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repeat = 9, width = 1920, height = 1080;
+    int repeat = 9, width = 1920, height = 1080;  // --repeat at least 2: the first read is shown apart
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(2, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--width") == 0) width = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--height") == 0) height = std::max(1, std::atoi(argv[i + 1]));
     }
@@ -104,7 +108,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
 
-    Samples read, start, save, whole;
+    Samples read, start, save, whole, rgb;
+    std::vector<unsigned char> rgbPixels(static_cast<std::size_t>(width) * height * 3, 0);
     std::size_t bytes = 0;
     int lines = 0;
     {
@@ -113,11 +118,12 @@ int main(int argc, char** argv) {
             // The press's frame: the main thread's share.
             shots.request();
             Stopwatch frame;
-            screenshot::Picture picture = readBackBuffer(width, height);
-            Stopwatch starting;
-            shots.start(picture);
-            start.add(starting);
+            screenshot::Picture picture = readBackBuffer(width, height, shots.takeSpareStorage());
             read.add(frame);
+            const screenshot::Picture kept = picture;
+            Stopwatch starting;
+            shots.start(std::move(picture));
+            start.add(starting);
             // The rest of the frame's share is the start; the save itself
             // runs on while the frames go on. Until its line:
             while (shots.busy()) shots.reportFinished();
@@ -126,12 +132,18 @@ int main(int argc, char** argv) {
             // The worker's share alone, on this thread.
             const std::string name = "alone-" + std::to_string(i) + ".png";
             Stopwatch saving;
-            if (!screenshot::save(picture, name)) {
+            if (!screenshot::save(kept, name)) {
                 std::fprintf(stderr, "cannot save %s\n", name.c_str());
                 return 1;
             }
             save.add(saving);
             bytes = std::filesystem::file_size(name);
+
+            Stopwatch reading;
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgbPixels.data());
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            rgb.add(reading);
         }
     }
     std::filesystem::current_path(folder.parent_path());
@@ -141,8 +153,12 @@ int main(int argc, char** argv) {
     std::printf("screenshot of %d x %d, %d runs, PNG of %zu bytes, %d saved lines\n", width, height, repeat, bytes,
                 lines);
     std::printf(" the frame a press delays:\n");
-    print("read back + start (the delay)", read);
-    print("  of which start (name, thread)", start);
+    std::printf("  %-34s wall %8.2f ms             | cpu %8.2f ms\n", "first read back (fresh storage)",
+                read.wall.front() * 1e3, read.cpu.front() * 1e3);
+    print("read back (RGBA, storage reused)", Samples{{read.wall.begin() + 1, read.wall.end()},
+                                                      {read.cpu.begin() + 1, read.cpu.end()}});
+    print("start (name, thread)", start);
+    print("(read back as RGB instead)", rgb);
     std::printf(" beside the walk:\n");
     print("save alone (encode + file)", save);
     print("press to saved line", whole);

@@ -169,3 +169,7 @@ for name, title in (("layout_draw", "Mesa's threads as they come"), ("layout_dra
         a_b = number_after(draw.split("ratio (a)/(b):")[1], f"{kind} ")
         c_a = number_after(draw.split("ratio (c)/(a):")[1], f"{kind} ")
         print(f"  {kind:4s} (a)/(b) {verdict(a_b, 1.2)}; (c)/(a) {c_a:.2f}")
+
+print("\nScreenshot (F12), OSMesa, main thread's processor time")
+for line in open(os.path.join(work, "screenshot.txt")).read().splitlines():
+    print("  " + line)

@@ -7,8 +7,8 @@
 
 namespace {
 
-// Odd widths make rows that GL's default 4-byte packing would pad; the
-// caller's own packing must come back as it was.
+// Packing the caller set (an alignment of 8 pads odd widths, skipped rows
+// shift the start) must not reach the picture, and must come back as it was.
 TEST(FrameCapture, ReadsPackedRowsBottomFirstAndRestoresPixelState) {
     for (const auto& [width, height] : {std::pair{7, 5}, std::pair{64, 48}, std::pair{1, 3}}) {
         HeadlessGL gl(width, height);
@@ -29,10 +29,10 @@ TEST(FrameCapture, ReadsPackedRowsBottomFirstAndRestoresPixelState) {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         ASSERT_EQ(picture.width, width);
         ASSERT_EQ(picture.height, height);
-        ASSERT_EQ(picture.rgb.size(), static_cast<std::size_t>(width * height * 3));
+        ASSERT_EQ(picture.rgba.size(), static_cast<std::size_t>(width * height * 4));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const std::uint8_t* p = &picture.rgb[static_cast<std::size_t>((y * width + x) * 3)];
+                const std::uint8_t* p = &picture.rgba[static_cast<std::size_t>((y * width + x) * 4)];
                 const std::array<std::uint8_t, 3> expected = x == 0   ? std::array<std::uint8_t, 3>{0, 255, 0}
                                                              : y == 0 ? std::array<std::uint8_t, 3>{255, 0, 0}
                                                                       : std::array<std::uint8_t, 3>{0, 0, 255};

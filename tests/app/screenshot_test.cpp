@@ -60,16 +60,26 @@ TEST(ScreenshotName, LowestNumberNotTaken) {
 }
 
 // A picture whose every pixel differs, so a flip, a shift or a swapped
-// channel shows: red from x, green from y, blue from both.
+// channel shows: red from x, green from y, blue from both; alpha, which is
+// not saved, varies too.
 Picture gradient(int width, int height) {
     Picture p{width, height, {}};
     for (int y = 0; y < height; ++y)  // bottom row first, as GL reads
         for (int x = 0; x < width; ++x) {
-            p.rgb.push_back(static_cast<std::uint8_t>(x * 7));
-            p.rgb.push_back(static_cast<std::uint8_t>(y * 11));
-            p.rgb.push_back(static_cast<std::uint8_t>(x * 3 + y * 5 + 1));
+            p.rgba.push_back(static_cast<std::uint8_t>(x * 7));
+            p.rgba.push_back(static_cast<std::uint8_t>(y * 11));
+            p.rgba.push_back(static_cast<std::uint8_t>(x * 3 + y * 5 + 1));
+            p.rgba.push_back(static_cast<std::uint8_t>(x + y));
         }
     return p;
+}
+
+// The RGB of row y as read (bottom first).
+std::vector<std::uint8_t> rgbRow(const Picture& p, int y) {
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < p.width; ++x)
+        for (int c = 0; c < 3; ++c) row.push_back(p.rgba[static_cast<std::size_t>((y * p.width + x) * 4 + c)]);
+    return row;
 }
 
 std::string contents(const fs::path& path) {
@@ -95,9 +105,7 @@ TEST(ScreenshotSave, WritesThePictureTopRowFirstAndLeavesNoTemporaryFile) {
         const std::size_t row = static_cast<std::size_t>(width) * 3;
         for (int y = 0; y < height; ++y) {  // PNG row y is GL row height - 1 - y
             const std::vector<std::uint8_t> png(decoded + row * y, decoded + row * (y + 1));
-            const std::vector<std::uint8_t> gl(picture.rgb.begin() + row * (height - 1 - y),
-                                               picture.rgb.begin() + row * (height - y));
-            EXPECT_EQ(png, gl) << width << "x" << height << " row " << y;
+            EXPECT_EQ(png, rgbRow(picture, height - 1 - y)) << width << "x" << height << " row " << y;
         }
         stbi_image_free(decoded);
     }
@@ -139,8 +147,12 @@ TEST(ScreenshotSave, RefusesAPictureWhoseSizeDoesNotMatchItsPixels) {
     TempDir dir;
     const std::string name = (dir.path() / "bad.png").string();
     Picture shortRows = gradient(4, 4);
-    shortRows.rgb.pop_back();
-    for (const Picture& p : {shortRows, Picture{0, 4, {}}, Picture{4, 0, {}}}) {
+    shortRows.rgba.pop_back();
+    Picture longRows = gradient(4, 4);
+    longRows.rgba.push_back(0);
+    Picture rowsOfAnother = gradient(4, 4);
+    rowsOfAnother.width = 2;  // 2 x 4 would take half the pixels
+    for (const Picture& p : {shortRows, longRows, rowsOfAnother, Picture{0, 4, {}}, Picture{4, 0, {}}}) {
         EXPECT_FALSE(screenshot::save(p, name));
         EXPECT_FALSE(fs::exists(name));
     }
