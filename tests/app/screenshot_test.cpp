@@ -143,6 +143,19 @@ TEST(ScreenshotSave, NeverReplacesAndCleansUpOnFailure) {
     }
 }
 
+// A full disk shows only as the file is written or flushed: /dev/full at the
+// temporary name plays it where the system has one.
+TEST(ScreenshotSave, AFullDiskLeavesNothingUnderTheName) {
+    TempDir dir;
+    const fs::path name = dir.path() / "dolmira-0001.png";
+    std::error_code error;
+    if (fs::exists("/dev/full", error)) fs::create_symlink("/dev/full", screenshot::temporaryName(name.string()), error);
+    if (!fs::is_symlink(screenshot::temporaryName(name.string()))) GTEST_SKIP() << "no /dev/full to link to here";
+    EXPECT_FALSE(screenshot::save(gradient(64, 64), name.string()));
+    EXPECT_FALSE(fs::exists(name));
+    EXPECT_FALSE(fs::is_symlink(screenshot::temporaryName(name.string())));  // the half-written entry is gone
+}
+
 TEST(ScreenshotSave, RefusesAPictureWhoseSizeDoesNotMatchItsPixels) {
     TempDir dir;
     const std::string name = (dir.path() / "bad.png").string();
