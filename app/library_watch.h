@@ -1,0 +1,53 @@
+// The watch on the model and map files of data/ while the viewer runs: a
+// saved, added or removed model shows from the next frame on, without a
+// restart. The folder is read a few entries per idle step, so that a folder
+// of thousands of files never costs one frame much; a complete read, about
+// once a second, goes to ModelWatch, and its decisions are carried out here
+// on the model library.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/model_watch.h"
+#include "platform/folder_scan.h"
+
+class LibraryWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr Clock::duration kLookEvery = std::chrono::seconds(1);
+    // Folder entries read per idle step.
+    static constexpr std::size_t kEntriesPerStep = 128;
+
+    // Called after any model was loaded, reloaded or removed, with the
+    // names of those files, before the next frame.
+    using ModelsChanged = std::function<void(const std::vector<std::string>& files)>;
+
+    explicit LibraryWatch(ModelsChanged modelsChanged) : modelsChanged_(std::move(modelsChanged)) {}
+
+    // Start-up, right after the library is loaded: notes the files as they
+    // are. Prints nothing and makes no GL call.
+    void start(Clock::time_point now);
+
+    // Every idle step: reads the next few entries of a look under way, or
+    // starts one when kLookEvery has passed since the last one began. A
+    // finished look is acted on at once (needs the GL context).
+    void step(Clock::time_point now);
+
+private:
+    std::string folder() const;
+    void act(const std::vector<ModelWatch::Action>& actions);
+
+    ModelsChanged modelsChanged_;
+    ModelWatch watch_;
+    std::unique_ptr<platform::FolderScan> scan_;  // the look under way, if any
+    std::vector<platform::StampedEntry> found_;
+    Clock::time_point lastLook_{};
+};
+
+// The viewer's own, telling the layout watch of every change.
+extern LibraryWatch libraryWatch;
