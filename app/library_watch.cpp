@@ -26,7 +26,7 @@ void LibraryWatch::start(Clock::time_point now) {
     lastLook_ = now;
     std::vector<platform::StampedEntry> files;
     platform::FolderScan scan(folder());
-    while (scan.next(kEntriesPerStep, ModelWatch::endings(), files)) {
+    while (scan.next(kEntriesPerCheck, ModelWatch::endings(), files)) {
     }
     watch_.start(files);
 }
@@ -38,7 +38,11 @@ void LibraryWatch::step(Clock::time_point now) {
         found_.clear();
         scan_ = std::make_unique<platform::FolderScan>(folder());
     }
-    if (scan_->next(kEntriesPerStep, ModelWatch::endings(), found_)) return;
+    // The budget is measured on the real clock, whatever clock `now` is from.
+    const Clock::time_point begin = Clock::now();
+    while (scan_->next(kEntriesPerCheck, ModelWatch::endings(), found_)) {
+        if (Clock::now() - begin >= kStepBudget) return;
+    }
     scan_.reset();
     act(watch_.look(found_, now, [](const std::string& name) { return statedModelLength(pathInData(name)); }));
 }

@@ -1,9 +1,9 @@
 // The watch on the model and map files of data/ while the viewer runs: a
 // saved, added or removed model shows from the next frame on, without a
-// restart. The folder is read a few entries per idle step, so that a folder
-// of thousands of files never costs one frame much; a complete read, about
-// once a second, goes to ModelWatch, and its decisions are carried out here
-// on the model library.
+// restart. The folder is read for at most kStepBudget per idle step, so that
+// a folder of thousands of files never costs one frame much; a complete
+// read, about once a second, goes to ModelWatch, and its decisions are
+// carried out here on the model library.
 #pragma once
 
 #include <chrono>
@@ -20,8 +20,10 @@ class LibraryWatch {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr Clock::duration kLookEvery = std::chrono::seconds(1);
-    // Folder entries read per idle step.
-    static constexpr std::size_t kEntriesPerStep = 128;
+    // Reading the folder stops for the frame once this has passed (it is
+    // checked every kEntriesPerCheck entries).
+    static constexpr Clock::duration kStepBudget = std::chrono::microseconds(250);
+    static constexpr std::size_t kEntriesPerCheck = 16;
 
     // Called after any model was loaded, reloaded or removed, with the
     // names of those files, before the next frame.
@@ -37,6 +39,9 @@ public:
     // starts one when kLookEvery has passed since the last one began. A
     // finished look is acted on at once (needs the GL context).
     void step(Clock::time_point now);
+
+    // Whether a look is under way: its reading of the folder is not done.
+    bool lookUnderWay() const { return scan_ != nullptr; }
 
 private:
     std::string folder() const;
