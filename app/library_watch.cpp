@@ -24,8 +24,12 @@ std::string LibraryWatch::folder() const {
 
 void LibraryWatch::start(Clock::time_point now) {
     lastLook_ = now;
+    const std::string path = folder();
+    // Asked to report changes before the folder is read: one made meanwhile
+    // brings a look.
+    changes_ = std::make_unique<platform::FolderChanges>(path);
     std::vector<platform::StampedEntry> files;
-    platform::FolderScan scan(folder());
+    platform::FolderScan scan(path);
     while (scan.next(kEntriesPerCheck, ModelWatch::endings(), files)) {
     }
     watch_.start(files);
@@ -35,6 +39,10 @@ void LibraryWatch::step(Clock::time_point now) {
     if (!scan_) {
         if (now - lastLook_ < kLookEvery) return;
         lastLook_ = now;
+        // A quiet folder is not read. Changes made while it is read are
+        // reported at the next ask, and bring the next look.
+        const bool changed = !changes_ || changes_->changedSinceLastAsked();
+        if (!changed && !watch_.waiting()) return;
         found_.clear();
         scan_ = std::make_unique<platform::FolderScan>(folder());
     }

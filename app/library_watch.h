@@ -1,9 +1,10 @@
 // The watch on the model and map files of data/ while the viewer runs: a
 // saved, added or removed model shows from the next frame on, without a
-// restart. The folder is read for at most kStepBudget per idle step, so that
-// a folder of thousands of files never costs one frame much; a complete
-// read, about once a second, goes to ModelWatch, and its decisions are
-// carried out here on the model library.
+// restart. About once a second, when the system reports a change in the
+// folder (or cannot tell) or a changed file is still waited for, the folder
+// is read, for at most kStepBudget per idle step, so that a folder of
+// thousands of files never costs one frame much; the complete read goes to
+// ModelWatch, and its decisions are carried out here on the model library.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/model_watch.h"
+#include "platform/folder_changes.h"
 #include "platform/folder_scan.h"
 
 class LibraryWatch {
@@ -49,6 +51,7 @@ private:
 
     ModelsChanged modelsChanged_;
     ModelWatch watch_;
+    std::unique_ptr<platform::FolderChanges> changes_;
     std::unique_ptr<platform::FolderScan> scan_;  // the look under way, if any
     std::vector<platform::StampedEntry> found_;
     Clock::time_point lastLook_{};

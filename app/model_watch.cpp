@@ -19,6 +19,13 @@ const std::vector<std::string>& ModelWatch::endings() {
 
 bool ModelWatch::isModelName(const std::string& name) { return platform::endsWithIgnoringCase(name, ".3ds"); }
 
+bool ModelWatch::waiting() const {
+    for (const auto& [name, file] : files_) {
+        if (file.pending) return true;
+    }
+    return false;
+}
+
 void ModelWatch::start(const std::vector<platform::StampedEntry>& files) {
     files_.clear();
     for (const platform::StampedEntry& entry : files) {

@@ -59,6 +59,10 @@ public:
 
     static bool isModelName(const std::string& name);
 
+    // Whether a changed file is still waited for: the next look must come
+    // even if nothing else changes.
+    bool waiting() const;
+
 private:
     struct Tracked {
         std::optional<platform::FileStamp> taken;    // the version taken up; none for a file never loaded

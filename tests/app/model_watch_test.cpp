@@ -147,6 +147,9 @@ TEST(ModelWatchTest, DecidesFromLooks) {
                 return stated.at(name);
             };
             EXPECT_EQ(watch.look(entries(look.files), start + look.second * 1s, statedLength), look.expected);
+            const bool waits = std::any_of(look.expected.begin(), look.expected.end(),
+                                           [](const Action& a) { return a.kind == Kind::Wait; });
+            EXPECT_EQ(watch.waiting(), waits);
             // Only model files that changed are opened.
             for (const std::string& name : asked) {
                 EXPECT_TRUE(ModelWatch::isModelName(name)) << name;
