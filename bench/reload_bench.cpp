@@ -223,6 +223,27 @@ int reload(int repeat) {
         reloadWall.push_back(t.wall);
         reloadCpu.push_back(t.cpu);
     }
+    // The reload's parts, on their own: the loader, recording the new lists,
+    // deleting the old lists and textures, freeing the old arrays.
+    Model3DS* old = findModel("big.3ds");
+    old->draw(0, false);
+    Model3DS* newer = nullptr;
+    const Times construct = timed([&] { quiet([&] { newer = new Model3DS("data/big.3ds", 1.0f); }); });
+    const Times record = timed([&] {
+        newer->recordLists();
+        glFinish();
+    });
+    const Times release = timed([&] {
+        old->releaseGlNames();
+        glFinish();
+    });
+    const Times swap = timed([&] {
+        old->swapContents(*newer);
+        delete newer;
+    });
+    std::printf("  parts: loader %.0f / %.0f, record %.0f / %.0f, delete lists and textures %.0f / %.0f, "
+                "free old arrays %.0f / %.0f\n",
+                construct.wall, construct.cpu, record.wall, record.cpu, release.wall, release.cpu, swap.wall, swap.cpu);
     std::printf("  start-up load + first frame: median %.0f / %.0f\n", percentile(loadWall, 0.5),
                 percentile(loadCpu, 0.5));
     std::printf("  reload (load, record, delete old): median %.0f / %.0f\n", percentile(reloadWall, 0.5),
@@ -248,6 +269,8 @@ std::pair<int, int> glNames() {
     return {lists, textures};
 }
 
+constexpr int kWarmUpReloads = 50;
+
 int memory(int reloads) {
     std::filesystem::create_directories("data");
     writeFile("data/m.3ds", pyramid("paint.bmp"));
@@ -256,9 +279,15 @@ int memory(int reloads) {
     Context context;
     quiet([] { loadModelLibrary(); });
     findModel("m.3ds")->draw(0, false);
-    // A first reload: whatever the first one allocates once for good (Mesa's
-    // own caches) is not counted as growth.
-    quiet([] { reloadModel("m.3ds"); });
+    // The first reloads grow the process once (Mesa's own caches and the
+    // allocator's pools settle): shown, then left out of the growth.
+    const double atStart = residentMegabytes();
+    quiet([] {
+        for (int i = 0; i < kWarmUpReloads; ++i) {
+            reloadModel("m.3ds");
+            findModel("m.3ds")->draw(0, false);
+        }
+    });
     const double before = residentMegabytes();
     const auto namesBefore = glNames();
     quiet([&] {
@@ -271,7 +300,8 @@ int memory(int reloads) {
     const double after = residentMegabytes();
     const auto namesAfter = glNames();
     std::printf("memory: %d reloads of a model with a 256 x 256 map\n", reloads);
-    std::printf("  resident: %.1f MB before, %.1f MB after\n", before, after);
+    std::printf("  resident: %.1f MB loaded, %.1f MB after %d reloads to warm up, %.1f MB after %d more\n", atStart,
+                before, kWarmUpReloads, after, reloads);
     std::printf("  display lists: %d before, %d after; textures: %d before, %d after\n", namesBefore.first,
                 namesAfter.first, namesBefore.second, namesAfter.second);
     return namesBefore == namesAfter ? 0 : 1;
