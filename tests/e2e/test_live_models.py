@@ -181,10 +181,13 @@ class LiveModelsTest(unittest.TestCase):
             f.truncate(0)
             f.write(whole[:len(whole) // 2])
             f.flush()
-            # Two looks see the first half; the old picture stays meanwhile.
-            time.sleep(2 * LOOK + 0.2)
-            self.assert_picture(viewer, {"left.3ds": RED}, viewer.frames() if FRAME_LOG else 0, "half written")
+            # A look sees the first half (the viewer would take a file that
+            # stays cut after 3 seconds); the old picture stays meanwhile.
+            time.sleep(LOOK + 0.3)
+            shot = viewer.screenshot()
             f.write(whole[len(whole) // 2:])
+        self.assertTrue(shows({"left.3ds": RED})(shot),
+                        "half written: %s shows %s" % (shot.path, shot.pixel(*spot("left.3ds"))))
         self.wait_line(viewer, "[3DS] Model 'left.3ds' stored", 2)
         since = viewer.frames() + 1
         self.assert_picture(viewer, {"left.3ds": GREEN}, since, "whole")
