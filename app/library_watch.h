@@ -25,7 +25,7 @@ public:
     // Reading the folder stops for the frame once this has passed (it is
     // checked every kEntriesPerCheck entries).
     static constexpr Clock::duration kStepBudget = std::chrono::microseconds(250);
-    static constexpr std::size_t kEntriesPerCheck = 16;
+    static constexpr std::size_t kEntriesPerCheck = 8;
 
     // Called after any model was loaded, reloaded or removed, with the
     // names of those files, before the next frame.

@@ -3,9 +3,11 @@
 // context. Run in a scratch folder: it writes data/ there.
 //
 //   reload_bench look [--models N] [--looks N]
-//       N small model files in data/ (default 3000), nothing changing: the
-//       cost of every idle step, each look spread over several steps, and
-//       of a whole look made in one step for comparison
+//       N small model files in data/ (default 3000), no model changing: the
+//       cost of every idle step, with data/ quiet and with a file that is
+//       no model written every second (each look then reads the folder,
+//       spread over several steps), and of the folder read in one step for
+//       comparison
 //   reload_bench reload [--repeat N]
 //       the large grid model (the load benchmark's, 89 MB): loading it as
 //       start-up does and drawing its first frame, against reloading it
@@ -124,27 +126,37 @@ int look(int models, int looks) {
     auto t = Clock::now();
     watch.start(t);
 
-    // Steps a second apart in watch time begin looks; steps in between go on
-    // with the look under way. Every step is timed.
-    std::vector<double> steps;
-    std::vector<double> stepsCpu;
-    std::vector<double> lookTotals;
-    for (int l = 0; l < looks; ++l) {
-        t += LibraryWatch::kLookEvery;
-        double total = 0.0;
-        // The steps of one look, from the one that begins it to the one that acts on it.
-        for (bool more = true; more;) {
-            const auto begin = Clock::now();
-            const double beginCpu = threadMicroseconds();
-            watch.step(t);
-            stepsCpu.push_back(threadMicroseconds() - beginCpu);
-            const double took = microseconds(Clock::now() - begin);
-            steps.push_back(took);
-            total += took;
-            more = watch.lookUnderWay();
+    // Steps a second apart in watch time may begin looks; steps in between
+    // go on with the look under way. Every step is timed. Quiet seconds
+    // first (nothing in data/ changes: the folder is not read), then busy
+    // ones (a file that is no model is written each second, so that every
+    // look reads the whole folder and finds nothing to do).
+    struct Steps {
+        std::vector<double> wall, cpu, lookTotals;
+    };
+    const auto run = [&](bool busy) {
+        Steps out;
+        for (int l = 0; l < looks; ++l) {
+            if (busy) writeFile("data/note.txt", {static_cast<unsigned char>(l)});
+            t += LibraryWatch::kLookEvery;
+            double total = 0.0;
+            // The steps of one look, from the one that begins it to the one that acts on it.
+            for (bool more = true; more;) {
+                const auto begin = Clock::now();
+                const double beginCpu = threadMicroseconds();
+                watch.step(t);
+                out.cpu.push_back(threadMicroseconds() - beginCpu);
+                const double took = microseconds(Clock::now() - begin);
+                out.wall.push_back(took);
+                total += took;
+                more = watch.lookUnderWay();
+            }
+            out.lookTotals.push_back(total);
         }
-        lookTotals.push_back(total);
-    }
+        return out;
+    };
+    const Steps quietSteps = run(false);
+    const Steps busySteps = run(true);
     // The same folder read whole in one step, as a watch without spreading would.
     std::vector<double> whole;
     for (int l = 0; l < looks; ++l) {
@@ -171,13 +183,17 @@ int look(int models, int looks) {
             if (!actions.empty()) return 1;
         }
     }
-    std::printf("look: %d model files, %d looks, %zu steps\n", models, looks, steps.size());
-    std::printf("  one step: median %.1f us, 99th percentile %.1f us, max %.1f us\n", percentile(steps, 0.5),
-                percentile(steps, 0.99), *std::max_element(steps.begin(), steps.end()));
-    std::printf("  one step, this thread's processor time: median %.1f us, 99th percentile %.1f us, max %.1f us\n",
-                percentile(stepsCpu, 0.5), percentile(stepsCpu, 0.99),
-                *std::max_element(stepsCpu.begin(), stepsCpu.end()));
-    std::printf("  a look's steps together: median %.1f us\n", percentile(lookTotals, 0.5));
+    std::printf("look: %d model files, %d looks each\n", models, looks);
+    for (const auto& [what, steps] : {std::pair<const char*, const Steps&>{"quiet folder", quietSteps},
+                                      std::pair<const char*, const Steps&>{"a change each second", busySteps}}) {
+        std::printf("  %s, %zu steps: one step wall median %.1f us, 99th percentile %.1f us, max %.1f us\n", what,
+                    steps.wall.size(), percentile(steps.wall, 0.5), percentile(steps.wall, 0.99),
+                    *std::max_element(steps.wall.begin(), steps.wall.end()));
+        std::printf("    this thread's processor time: median %.1f us, 99th percentile %.1f us, max %.1f us\n",
+                    percentile(steps.cpu, 0.5), percentile(steps.cpu, 0.99),
+                    *std::max_element(steps.cpu.begin(), steps.cpu.end()));
+        std::printf("    a look's steps together: median %.1f us\n", percentile(steps.lookTotals, 0.5));
+    }
     std::printf("  the folder read and stamped in one step: median %.1f us, max %.1f us\n", percentile(whole, 0.5),
                 *std::max_element(whole.begin(), whole.end()));
     std::printf("  deciding over the whole list: median %.1f us, max %.1f us\n", percentile(decide, 0.5),
