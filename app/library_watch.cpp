@@ -23,7 +23,7 @@ std::string LibraryWatch::folder() const {
 }
 
 void LibraryWatch::start(Clock::time_point now) {
-    lastLook_ = now;
+    lastLook_ = lastRead_ = now;
     const std::string path = folder();
     // Asked to report changes before the folder is read: one made meanwhile
     // brings a look.
@@ -42,7 +42,8 @@ void LibraryWatch::step(Clock::time_point now) {
         // A quiet folder is not read. Changes made while it is read are
         // reported at the next ask, and bring the next look.
         const bool changed = !changes_ || changes_->changedSinceLastAsked();
-        if (!changed && !watch_.waiting()) return;
+        if (!changed && !watch_.waiting() && now - lastRead_ < kLookAnyway) return;
+        lastRead_ = now;
         found_.clear();
         scan_ = std::make_unique<platform::FolderScan>(folder());
     }

@@ -1,8 +1,8 @@
 // The watch on the model and map files of data/ while the viewer runs: a
 // saved, added or removed model shows from the next frame on, without a
 // restart. About once a second, when the system reports a change in the
-// folder (or cannot tell) or a changed file is still waited for, the folder
-// is read, for at most kStepBudget per idle step, so that a folder of
+// folder (or cannot tell) or a changed file is still waited for, and at
+// least every kLookAnyway, the folder is read, for at most kStepBudget per idle step, so that a folder of
 // thousands of files never costs one frame much; the complete read goes to
 // ModelWatch, and its decisions are carried out here on the model library.
 #pragma once
@@ -22,6 +22,9 @@ class LibraryWatch {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr Clock::duration kLookEvery = std::chrono::seconds(1);
+    // The folder is read this often even when no change was reported, for
+    // changes a system does not report.
+    static constexpr Clock::duration kLookAnyway = std::chrono::seconds(10);
     // Reading the folder stops for the frame once this has passed (it is
     // checked every kEntriesPerCheck entries).
     static constexpr Clock::duration kStepBudget = std::chrono::microseconds(250);
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<platform::FolderScan> scan_;  // the look under way, if any
     std::vector<platform::StampedEntry> found_;
     Clock::time_point lastLook_{};
+    Clock::time_point lastRead_{};  // the last look that read the folder
 };
 
 // The viewer's own, telling the layout watch of every change.

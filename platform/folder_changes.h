@@ -1,8 +1,10 @@
 // Whether anything in one folder may have changed, asked without waiting, so
-// that a watch on a quiet folder need not read it at all. Where the system
+// that a watch on a quiet folder need not read it often. Where the system
 // cannot tell (no such service, the folder gone or replaced, too many
 // changes at once), the answer is always yes, and the caller reads the
-// folder as it would without this.
+// folder as it would without this. Not every system reports every change
+// (Wine does not report the folder itself going): a caller still reads the
+// folder now and then.
 #pragma once
 
 #include <memory>

@@ -11,8 +11,10 @@ struct FolderChanges::State {
 FolderChanges::FolderChanges(const std::string& folder) : state_(std::make_unique<State>()) {
     state_->notification = FindFirstChangeNotificationA(
         folder.c_str(), FALSE,
+        // Attributes too: a modification time set without a write is
+        // reported only as that under some implementations (Wine's).
         FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE |
-            FILE_NOTIFY_CHANGE_LAST_WRITE);
+            FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_ATTRIBUTES);
 }
 
 FolderChanges::~FolderChanges() {
