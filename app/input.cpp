@@ -5,6 +5,7 @@
 #include "app/camera.h"
 #include "app/frame_capture.h"
 #include "app/layout_file.h"
+#include "app/library_watch.h"
 #include "app/scene.h"
 #include "app/vehicle.h"
 
@@ -13,9 +14,12 @@ void mouseButton(int button, int state, int x, int y) { pressButton(camera, butt
 void mouseDrag(int x, int y) { dragTo(camera, x, y); }
 
 // Every idle cycle moves the camera and draws exactly one frame; about once
-// a second it also looks whether the scene file changed.
+// a second it also looks whether the scene file changed, and it reads a few
+// entries of data/ for the watch on the models and maps.
 void idleFrame() {
-    layoutWatch.look(LayoutWatch::Clock::now());
+    const auto now = LayoutWatch::Clock::now();
+    libraryWatch.step(now);
+    layoutWatch.look(now);
     advanceCamera(camera, walkArea);
     displayScene();
 }

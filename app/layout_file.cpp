@@ -1,5 +1,7 @@
 #include "app/layout_file.h"
 
+#include <algorithm>
+
 #include "app/model_library.h"
 #include "app/scene_layout.h"
 #include "platform/console.h"
@@ -86,13 +88,43 @@ void LayoutWatch::takeUp(const std::string& path, bool starting) {
 
     auto layout = std::make_unique<FileLayout>();
     layout->path = path;
-    layout->placements.reserve(parsed.scene.placements.size());
-    for (const scenefile::Placement& p : parsed.scene.placements) {
-        if (Model3DS* model = models.find(p.model)) layout->placements.push_back({model, p.x, p.y, p.z, p.turn});
-    }
-    layout->car = models.find(parsed.scene.car.model);
+    layout->scene = parsed.scene;
+    resolve(*layout);
     layout_ = std::move(layout);
     apply(parsed.scene, starting);
+}
+
+void LayoutWatch::resolve(FileLayout& layout) const {
+    const ModelIndex models(modelList);
+    layout.placements.clear();
+    layout.placements.reserve(layout.scene.placements.size());
+    layout.missing.clear();
+    const auto noteMissing = [&](const std::string& name) {
+        const std::string shown = scenefile::modelFileName(name);
+        for (const std::string& known : layout.missing) {
+            if (platform::equalsIgnoringCase(known, shown)) return;
+        }
+        layout.missing.push_back(shown);
+    };
+    for (const scenefile::Placement& p : layout.scene.placements) {
+        if (Model3DS* model = models.find(p.model))
+            layout.placements.push_back({model, p.x, p.y, p.z, p.turn});
+        else
+            noteMissing(p.model);
+    }
+    layout.car = models.find(layout.scene.car.model);
+    if (layout.car == nullptr) noteMissing(layout.scene.car.model);
+}
+
+void LayoutWatch::modelsChanged(const std::vector<std::string>&) {
+    if (!layout_) return;  // the built-in layout finds its models by name in every frame
+    const std::vector<std::string> missingBefore = std::move(layout_->missing);
+    resolve(*layout_);
+    for (const std::string& name : missingBefore) {
+        const bool stillMissing = std::any_of(layout_->missing.begin(), layout_->missing.end(),
+                                              [&](const std::string& m) { return platform::equalsIgnoringCase(m, name); });
+        if (!stillMissing) platform::printLine("[SCENE] Layout '" + layout_->path + "': model '" + name + "' now in data");
+    }
 }
 
 void LayoutWatch::apply(const scenefile::Scene& scene, bool starting) {

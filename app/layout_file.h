@@ -26,8 +26,10 @@ struct PlacedModel {
 
 struct FileLayout {
     std::string path;                      // as the console lines show it
+    scenefile::Scene scene;                // as read, the placements by name
     std::vector<PlacedModel> placements;   // those whose model the library holds, in file order
     Model3DS* car = nullptr;               // null when the library does not hold it
+    std::vector<std::string> missing;      // models named but not held, as the warnings name them
 };
 
 // What a layout acts on besides the frame: the eye, its walk area and the car.
@@ -55,6 +57,15 @@ public:
     // stay where they are.
     void look(Clock::time_point now);
 
+    // THE one call to make after the model library changed while the viewer
+    // runs: a model loaded, reloaded or removed (`files` names them as the
+    // library does). Every placement and the car's model are found again by
+    // name, so none points to a model that is gone, and a model that has
+    // come is drawn where the file places it, with a line saying so. A
+    // reloaded model keeps its Model3DS object, but its contents are new:
+    // whatever is built from a placed model's contents is built again here.
+    void modelsChanged(const std::vector<std::string>& files);
+
     // The file's layout, or null while the built-in one is in use.
     const FileLayout* fileLayout() const { return layout_.get(); }
 
@@ -63,6 +74,7 @@ private:
     void takeUp(const std::string& path, bool starting);
     void apply(const scenefile::Scene& scene, bool starting);
     void useBuiltIn();
+    void resolve(FileLayout& layout) const;
 
     LayoutTargets targets_;
     std::unique_ptr<FileLayout> layout_;

@@ -5,6 +5,7 @@
 #include "app/camera.h"
 #include "app/input.h"
 #include "app/layout_file.h"
+#include "app/library_watch.h"
 #include "app/model_library.h"
 #include "app/scene.h"
 #include "app/scene_layout.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
 
     initCamera();
     layoutWatch.start(LayoutWatch::Clock::now());  // data/scene.txt, when there is one
+    libraryWatch.start(LibraryWatch::Clock::now());
     glutMainLoop();
     return 0;
 }

@@ -9,18 +9,90 @@
 
 ModelList modelList;
 
+namespace {
+
+constexpr const char* kFolder = "data";
+
+std::string pathInData(const std::string& name) { return kFolder + std::string(1, platform::pathSeparator()) + name; }
+
+Model3DS* loadAndStore(const std::string& name) {
+    Model3DS* model = new (std::nothrow) Model3DS(pathInData(name).c_str(), 1.0f);
+    addModel(model, name);
+    std::printf("[3DS] Model '%s' stored\n", name.c_str());
+    std::fflush(stdout);
+    return model;
+}
+
+ModelListEntry* entryNamed(const std::string& name) {
+    for (ModelListEntry* entry = modelList.head.get(); entry != nullptr; entry = entry->next.get()) {
+        if (entry->name == name) return entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void loadModelLibrary() {
     const auto cwd = platform::currentDirectory();
     if (!cwd) return;
-    const char separator = platform::pathSeparator();
-    const std::string folder = "data";
-    for (const platform::FolderEntry& entry : platform::searchFolder(*cwd + separator + folder, ".3ds")) {
+    for (const platform::FolderEntry& entry : platform::searchFolder(*cwd + platform::pathSeparator() + kFolder, ".3ds")) {
         if (entry.isDirectory) continue;
-        const std::string path = folder + separator + entry.name;
-        addModel(new (std::nothrow) Model3DS(path.c_str(), 1.0f), entry.name);
-        std::printf("[3DS] Model '%s' stored\n", entry.name.c_str());
-        std::fflush(stdout);
+        loadAndStore(entry.name);
     }
+}
+
+Model3DS* loadNewModel(const std::string& name) {
+    Model3DS* model = loadAndStore(name);
+    if (model != nullptr) model->recordLists();
+    return model;
+}
+
+bool reloadModel(const std::string& name) {
+    ModelListEntry* entry = entryNamed(name);
+    if (entry == nullptr) return false;
+    std::unique_ptr<Model3DS> newer(new (std::nothrow) Model3DS(pathInData(name).c_str(), 1.0f));
+    if (!newer) return false;
+    if (!newer->loaded) {
+        newer->releaseGlNames();
+        return false;
+    }
+    // The new lists exist before the old ones go, and before any frame.
+    newer->recordLists();
+    if (entry->model) {
+        entry->model->releaseGlNames();
+        entry->model->swapContents(*newer);
+    } else {
+        entry->model = std::move(newer);
+    }
+    std::printf("[3DS] Model '%s' stored\n", name.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+bool removeModel(const std::string& name) {
+    for (std::unique_ptr<ModelListEntry>* link = &modelList.head; *link; link = &(*link)->next) {
+        if ((*link)->name != name) continue;
+        std::unique_ptr<ModelListEntry> entry = std::move(*link);
+        *link = std::move(entry->next);
+        if (entry->model) entry->model->releaseGlNames();
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> modelsNamingMap(const std::string& mapName) {
+    const std::string path = pathInData(mapName);
+    std::vector<std::string> names;
+    for (const ModelListEntry* entry = modelList.head.get(); entry != nullptr; entry = entry->next.get()) {
+        if (!entry->model) continue;
+        for (const std::string& mapPath : entry->model->mapPaths) {
+            if (platform::equalsIgnoringCase(mapPath, path)) {
+                names.push_back(entry->name);
+                break;
+            }
+        }
+    }
+    return names;
 }
 
 void addModel(Model3DS* model, const std::string& name) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "model/model_types.h"
 
@@ -26,6 +27,28 @@ extern ModelList modelList;
 void loadModelLibrary();
 // Puts a new entry at the head of the list; the entry owns `model`.
 void addModel(Model3DS* model, const std::string& name);
+
+// While the viewer runs; `name` is the file's name in data/ as the folder
+// reports it, and a current GL context is needed.
+//
+// Loads a model file found after start-up as start-up does (the loader's
+// lines, then the "stored" line) and records its display lists, so that the
+// first frame showing it draws it. Returns the model, null when it could not
+// be allocated.
+Model3DS* loadNewModel(const std::string& name);
+// Loads the file again for the entry of that name. A version that loads
+// takes the old one's place: the same Model3DS object, so every pointer to
+// it draws the new version, with its lists recorded and the old lists and
+// textures deleted; its "stored" line follows the loader's lines. A version
+// that fails leaves the old one as it was, after the loader's error line.
+// Returns whether the model was replaced.
+bool reloadModel(const std::string& name);
+// Takes the entry of that name out of the list and deletes its model with
+// its lists and textures. Returns whether there was one.
+bool removeModel(const std::string& name);
+// The names of the entries whose models named the map file `mapName` of
+// data/ (ASCII case ignored), most recent first.
+std::vector<std::string> modelsNamingMap(const std::string& mapName);
 // The model of the first entry named `name` or `name` + ".3ds", ignoring
 // ASCII case; null when there is none.
 Model3DS* findModel(const std::string& name);

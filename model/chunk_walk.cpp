@@ -149,6 +149,7 @@ void readMaterialBlock(Model3DS& model, ChunkStream& stream, const Chunk& chunk)
     if (model.currentMaterial) return;  // a block inside a block is skipped whole
     model.currentMaterial = std::make_unique<Material>();
     model.currentMaterial->displayList = glGenLists(1);
+    if (model.currentMaterial->displayList != 0) model.materialLists.push_back(model.currentMaterial->displayList);
     subWalk(model, stream, chunk);
     model.materials.insert_or_assign(model.currentMaterial->name, *model.currentMaterial);
     model.currentMaterial.reset();
@@ -183,7 +184,13 @@ void readTwoSided(Model3DS& model, ChunkStream&, const Chunk&) { model.currentMa
 // Without a file name chunk the map takes the name read last.
 void readMap(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
     subWalk(model, stream, chunk);
-    model.currentMaterial->loadMap(model.directory + model.lastMapName, static_cast<int>(chunk.id));
+    Material& material = *model.currentMaterial;
+    const std::uint32_t textureBefore = material.texture;
+    const std::uint32_t bumpBefore = material.bumpTexture;
+    model.mapPaths.push_back(model.directory + model.lastMapName);
+    material.loadMap(model.mapPaths.back(), static_cast<int>(chunk.id));
+    if (material.texture != textureBefore && material.texture != 0) model.textures.push_back(material.texture);
+    if (material.bumpTexture != bumpBefore && material.bumpTexture != 0) model.textures.push_back(material.bumpTexture);
 }
 
 void readMapFileName(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {

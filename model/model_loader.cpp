@@ -70,5 +70,15 @@ Outcome load(Model3DS& model, const std::string& path) {
 Model3DS::Model3DS(const char* path, float s) : name(path), scale(s) {
     const std::string shown(path);
     const Outcome outcome = load(*this, shown);
+    loaded = outcome == Outcome::Loaded;
     platform::printLine(outcomeLine(outcome, shown));
+}
+
+void Model3DS::swapContents(Model3DS& newer) {
+    Model3DS held = std::move(*this);
+    *this = std::move(newer);
+    newer = std::move(held);
+    // Meshes point back to the model that holds them.
+    for (MeshObject& mesh : meshes) mesh.owner = this;
+    for (MeshObject& mesh : newer.meshes) mesh.owner = &newer;
 }

@@ -75,6 +75,15 @@ struct Model3DS {
     float scale = 1.0f;
     std::array<float, 3> centre{0.0f, 0.0f, 0.0f};
     bool drawnOnce = false;
+    bool loaded = false;  // the file was read as a 3DS file (it may still hold nothing)
+    // The map paths the materials named, as handed to Material::loadMap
+    // (the model's directory and the name in the file), in file order.
+    std::vector<std::string> mapPaths;
+    // Every GL name the model made, so that a model that is replaced can
+    // give them all back: lists reserved by material blocks, and textures.
+    // The face groups' lists are in each mesh's `groupLists`.
+    std::vector<std::uint32_t> materialLists;
+    std::vector<std::uint32_t> textures;
 
     // Load-time working state.
     std::unique_ptr<MeshObject> currentMesh;
@@ -92,4 +101,20 @@ struct Model3DS {
 
     void readChunks(ChunkStream& stream, std::int32_t start, std::int32_t length);
     void draw(std::uint32_t overrideTexture, bool centred);
+
+    // Records the display lists that the first draw would record, without
+    // drawing and with the GL state left as it was, so that the first frame
+    // showing the model replays them instead of showing nothing.
+    void recordLists();
+    // Deletes every display list and texture the model made; it draws
+    // nothing afterwards. Needs the GL context the model was loaded in.
+    void releaseGlNames();
+    // Takes over everything `newer` holds, GL names included, and leaves it
+    // with this model's old contents. This object stays where it is, so
+    // every pointer to it now points to the new version.
+    void swapContents(Model3DS& newer);
+
+private:
+    Model3DS(Model3DS&&) = default;
+    Model3DS& operator=(Model3DS&&) = default;
 };

@@ -42,3 +42,29 @@ void Model3DS::draw(std::uint32_t overrideTexture, bool centred) {
     restoreEnable(GL_TEXTURE_GEN_S, genS);
     restoreEnable(GL_TEXTURE_GEN_T, genT);
 }
+
+void Model3DS::recordLists() {
+    if (drawnOnce) return;
+    // The recording pass binds textures and sets materials as it goes.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    draw(0, false);
+    glPopAttrib();
+}
+
+void Model3DS::releaseGlNames() {
+    for (MeshObject& mesh : meshes) {
+        for (auto& [material, list] : mesh.groupLists) {
+            if (list != 0) glDeleteLists(list, 1);
+            list = 0;
+        }
+    }
+    for (const std::uint32_t list : materialLists) glDeleteLists(list, 1);
+    materialLists.clear();
+    if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    textures.clear();
+    for (auto& [name, material] : materials) {
+        material.displayList = material.texture = material.bumpTexture = 0;
+        material.textured = material.bumpTextured = false;
+    }
+    meshes.clear();
+}
