@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
 
     initCamera();
     layoutWatch.start(LayoutWatch::Clock::now());  // data/scene.txt, when there is one
+    useNearPlane(layoutWatch.nearPlane());
     glutMainLoop();
     return 0;
 }
