@@ -9,8 +9,9 @@
 // |-------------------------|--------------------------------------------------------------|
 // | walk circle             | radius 70 (the eye stays within 69 of the origin)            |
 // | eye start               | (0, -44), turn 0: looks towards +z at the door, ground y = 0 |
-// | plain (flat, y = 0)     | x -30 to 30, z -48 to 42; hills all round, up to about 11    |
-// |                         | within the walk circle, a ridge beyond it                    |
+// | plain (flat, y = 0)     | x -30 to 30, z -48 to 42; the hills round it rise over 30    |
+// |                         | to between 0.5 and 11.5 (slopes under 0.7); a ridge beyond   |
+// |                         | the walk circle                                              |
 // | house                   | x -7 to 7, z 18 to 32; walls 0.3 thick (inside x -6.7 to 6.7,|
 // |                         | z 18.3 to 31.7) from y 0 to 9; flat roof y 9 to 9.3; its     |
 // |                         | floor reaches 0.3 further out all round (to z 17.7)          |
@@ -27,12 +28,13 @@
 // | ledge                   | the platform at the ramp's top, y = 3, x -16 to -12,         |
 // |                         | z 2 to 8: a drop of 3 to the plain off its end (z = 8)       |
 // |                         | and its sides                                                |
-// | thin wall               | one two-sided quad at x = 14, z -4 to 4, y 0 to 5            |
+// | thin wall               | one two-sided quad at z = 0, x 10 to 18, y 0 to 5, facing    |
+// |                         | the eye's start (-z) and +z                                  |
 //
 // Each model is built in its own axes; scene.txt's `place` lines put it there:
 // the house turned 180 (its door is on its own +z side), the ramp raised 3
 // and turned -90 (its own origin is the top of the slope, its slope climbs
-// towards its own +x), the thin wall turned 90 (its own quad spans x).
+// towards its own +x); the thin wall stands as built (its quad spans own x).
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -53,7 +55,7 @@ const Vec3 kUp{0, 1, 0};
 constexpr float kTerrainHalf = 120.0f;  // the mesh spans x and z -120 to 120
 constexpr int kTerrainCells = 40;       // cells along each side: 6 units each
 constexpr float kPlainX0 = -30.0f, kPlainX1 = 30.0f, kPlainZ0 = -48.0f, kPlainZ1 = 42.0f;
-constexpr float kRiseWidth = 24.0f;     // from the plain's edge to the hills' full height
+constexpr float kRiseWidth = 30.0f;     // from the plain's edge to the hills' full height
 constexpr float kRidgeFrom = 80.0f, kRidgeTo = 115.0f, kRidgeHeight = 28.0f;
 constexpr float kMeadowTile = 12.0f;
 
@@ -67,7 +69,7 @@ float hillsHeight(float x, float z) {
     const float dz = std::max({kPlainZ0 - z, 0.0f, z - kPlainZ1});
     const float d = std::sqrt(dx * dx + dz * dz);
     const float rise = 0.5f - 0.5f * std::cos(kPi * std::min(d, kRiseWidth) / kRiseWidth);
-    const float swell = 5.0f + 3.0f * std::sin(0.09f * x + 0.5f) + 2.5f * std::sin(0.07f * z + 1.3f);
+    const float swell = 6.0f + 3.0f * std::sin(0.09f * x + 0.5f) + 2.5f * std::sin(0.07f * z + 1.3f);
     const float ridge = kRidgeHeight * smoothStep(kRidgeFrom, kRidgeTo, std::sqrt(x * x + z * z));
     return rise * swell + ridge;
 }
@@ -252,7 +254,7 @@ constexpr const char* kHillsScene =
     "place hills 0 0 0\n"
     "place house 0 0 25 180\n"
     "place ramp -14 3 2 -90\n"
-    "place thinwall 14 0 0 90\n"
+    "place thinwall 14 0 0\n"
     "\n"
     "walk 70\n"
     "eye 0 -44 0\n"
