@@ -16,7 +16,7 @@
 // |                         | z 18.3 to 31.7) from y 0 to 9; flat roof y 9 to 9.3; its     |
 // |                         | floor reaches 0.3 further out all round (to z 17.7)          |
 // | ground floor            | top y = 0.2 (a 0.2 step up at the door)                      |
-// | door (south wall)       | centre (0, 18.15), x -1 to 1 (2 wide), y 0.2 to 4.2 (4 high) |
+// | door (wall facing -z)   | centre (0, 18.15), x -1 to 1 (2 wide), y 0.2 to 4.2 (4 high) |
 // | stair                   | x -1.25 to 1.25, climbing towards +z: 9 steps of 0.5 rise,   |
 // |                         | 0.6 tread; foot (first riser) at z = 21, top step 4.7 at     |
 // |                         | z 25.8 to 26.4                                               |
