@@ -1,6 +1,5 @@
 #include "app/layout_file.h"
 
-#include <charconv>
 #include <limits>
 
 #include "app/model_library.h"
@@ -16,13 +15,6 @@ namespace {
 
 constexpr const char* kFolder = "data";
 constexpr const char* kFileName = "scene.txt";
-
-// The shortest decimal that reads back as `value`, in every locale.
-std::string shortest(double value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
 
 }  // namespace
 
@@ -160,11 +152,10 @@ void LayoutWatch::warnAboutStart(const scenefile::Scene& scene) {
                               (scene.eye.given ? " line " + std::to_string(scene.eye.line) : std::string()) +
                               ": eye starts ";
     if (!solidWorld_->groundBelow(eye.eyeX, eye.eyeZ, std::numeric_limits<double>::infinity()))
-        platform::printLine(where + "over no surface of a placed model");
+        platform::printLine(where + "where there is no surface under it");
     else if (solidWorld_->clearance(eye.eyeX, eye.eyeZ, eye.feetHeight, *solidBody_, solidBody_->radius) <
              solidBody_->radius)
-        platform::printLine(where + "inside a wall (nearer than " + shortest(solidBody_->radius) +
-                            " to a face)");
+        platform::printLine(where + "inside a wall");
     WalkArea area;
     area.walkRadius = scene.walkRadius;
     if (!isWalkable(area, eye.eyeX, eye.eyeZ)) platform::printLine(where + "outside the walk circle");

@@ -341,7 +341,7 @@ std::optional<double> SolidWorld::groundBelow(double x, double z, double maxY) c
 
 double SolidWorld::clearance(double x, double z, double feet, const SolidBody& body, double limit) const {
     if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(feet)) return 0.0;
-    const double y0 = feet + body.step, y1 = feet + body.eye + body.radius;
+    const double y0 = feet + body.step + kStepSkin, y1 = feet + body.eye + body.radius;
     double best = limit;
     candidates(x - limit, z - limit, x + limit, z + limit, scratch_);
     for (const std::uint32_t i : scratch_) {
@@ -367,8 +367,8 @@ bool SolidWorld::moveClear(double x0, double z0, double feet0, double x1, double
         !std::isfinite(z1) || !std::isfinite(feet1))
         return false;
     const double r = body.radius;
-    const double low0 = feet0 + body.step, high0 = feet0 + body.eye + r;
-    const double low1 = feet1 + body.step, high1 = feet1 + body.eye + r;
+    const double low0 = feet0 + body.step + kStepSkin, high0 = feet0 + body.eye + r;
+    const double low1 = feet1 + body.step + kStepSkin, high1 = feet1 + body.eye + r;
     const double yMin = std::min(low0, low1), yMax = std::max(high0, high1);
     candidates(std::min(x0, x1) - r, std::min(z0, z1) - r, std::max(x0, x1) + r, std::max(z0, z1) + r, scratch_);
     bool clear = true;

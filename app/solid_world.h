@@ -77,6 +77,12 @@ private:
     std::vector<std::uint32_t> large_;      // items over too many cells
 };
 
+// A surface this much above the highest step still counts as a step, and
+// a face reaching no higher than that is not in the body's way: a step
+// written as exactly STEP high, or a stair whose next riser but one ends
+// exactly STEP above the feet, read into floats, is taken.
+inline constexpr double kStepSkin = 1e-4;
+
 // One model's triangles in its own axes, with a uniform x-z grid over them.
 class SolidModel {
 public:

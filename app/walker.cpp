@@ -6,9 +6,6 @@
 
 namespace {
 
-// A surface this much above the highest step still counts as within it: a
-// step written as exactly `step` high and read into floats is taken.
-constexpr double kStepSkin = 1e-4;
 // Sweep pieces are at most this part of the radius long, so that the feet
 // follow the ground closely and each piece's search stays small. (Thin
 // walls are caught by the crossing test whatever the length.)

@@ -93,11 +93,13 @@ Mesh ramp() {
     return m;
 }
 
-// Steps of `rise`, 2 deep, as stacked boxes from x = 2 to 10.
-Mesh stair(double rise) {
+// `count` steps of `rise`, `tread` deep, as stacked boxes from x = 2; the
+// top step runs on 2 further.
+Mesh stair(double rise, double tread = 2.0, int count = 4) {
     Mesh m;
-    m.floor(-10, -5, 12, 5, 0);
-    for (int i = 1; i <= 4; ++i) m.box(2.0 * i, 0, -5, 10, rise * i, 5);
+    m.floor(-10, -5, 14, 5, 0);
+    const double end = 2.0 + tread * count + 2.0;
+    for (int i = 1; i <= count; ++i) m.box(2.0 + tread * (i - 1), 0, -5, end, rise * i, 5);
     return m;
 }
 
@@ -119,6 +121,9 @@ TEST(Walker, FollowsGroundUpSlopesAndStairsAndStopsAtHighSteps) {
         // The first riser, at x 2, reaches 1.2 > step: the body stops a
         // radius short of it, at 1.25, and the feet stay on the floor.
         {"stair of 1.2 refused", stair(1.2), 0.0, 0.25, 36, 1.25, 0.0},
+        // Steep and fine: within the radius ahead the riser after next ends
+        // exactly one step above the feet, which is no wall.
+        {"stair of 0.5 on treads of 0.6 climbed", stair(0.5, 0.6, 9), 0.0, 0.3, 28, 8.4, 4.5},
         // The floor ends at 5: the step to 6 has nothing under it.
         {"step into nothing refused", Mesh().floor(-5, -5, 5, 5, 0), 0.0, 1.0, 10, 5.0, 0.0},
     };

@@ -1,6 +1,8 @@
 """Walks over solid models, end to end: the demo's own layout with `solid` and
-no keep-out keeps the eye out of a tank; the hills example is walked up its
-ramp, against its house wall, through the doorway and up the stair.
+no keep-out keeps the eye out of a tank; the hills example (its layout in the
+table atop tools/demo_scene/hills.cpp) is walked up its ramp and off the
+ledge, against its thin wall and its house wall, through the doorway and up
+the stair.
 
 Where there is a frame log (Linux) the eye's place is read from the view log
 (every gluLookAt the viewer makes); under Wine the checks are pictures that
@@ -22,6 +24,23 @@ RADIUS = 0.75  # the body's default radius
 EYE = 3.0  # the default eye height
 SETTLE = 90.0  # seconds for a walk to end
 UNIT_DRAG = 50  # pixels of drag up for one unit a cycle
+
+
+HILLS = os.environ.get("DOLMIRA_HILLS", os.path.join(BUILD, "examples", "hills"))
+
+
+def hills_viewer(eye):
+    """A viewer started in a copy of the hills example, its eye line moved to
+    eye (x, z, turn)."""
+    with open(os.path.join(HILLS, "data", "scene.txt")) as f:
+        text = re.sub(r"(?m)^eye .*$", "eye %g %g %g" % eye, f.read())
+    return Viewer(data_dir=os.path.join(HILLS, "data"), data={"scene.txt": text.encode()})
+
+
+def still_picture(viewer, since):
+    """The picture once it stays unchanged (with a frame log, over frames
+    drawn after frame since); None when it does not within SETTLE seconds."""
+    return viewer.settled(since=since if FRAME_LOG else 0, timeout=SETTLE)
 
 
 def demo_scene_with_solid(eye):
@@ -84,6 +103,89 @@ class DemoSceneTest(unittest.TestCase):
             lines = [line for line in viewer.lines() if line.startswith("[SCENE]")]
             self.assertEqual(lines, ["[SCENE] Layout 'data%sscene.txt' loaded (29 models placed)" % SEP])
             viewer.mouse_up(1)
+
+
+class HillsWalkTest(unittest.TestCase):
+    def test_a_fast_walk_stops_at_the_thin_wall(self):
+        # The thin wall: one quad at z 0, x 10 to 18. From (14, -10) at 3 a
+        # cycle the eye steps to -7, -4 and -1; the step to 2 would cross it.
+        # The picture then is the very one an eye started at (14, -1) sees.
+        with hills_viewer((14, -1, 0)) as viewer:
+            reference = still_picture(viewer, 3)
+            self.assertIsNotNone(reference, "no still picture at (14, -1)")
+        with hills_viewer((14, -10, 0)) as viewer:
+            start = still_picture(viewer, 3)
+            self.assertIsNotNone(start, "no still picture at the start")
+            self.assertNotEqual(start.data, reference.data, "the start and the wall look alike")
+            drag(viewer, 3 * UNIT_DRAG)
+            walked = viewer.settled(lambda shot: shot.data != start.data, since=viewer.input_frame if FRAME_LOG else 0,
+                                    timeout=SETTLE)
+            self.assertIsNotNone(walked, "the eye never stood still after the walk")
+            self.assertEqual(walked.data, reference.data,
+                             "the eye did not stop at z -1 before the wall: %s, %s" % (walked.path, reference.path))
+            if FRAME_LOG:
+                self.assertLessEqual(max(look[3] for look in viewer.views()), -1.0)
+            viewer.mouse_up(1)
+            self.assertEqual([line for line in viewer.lines() if "WARNING" in line or "ERROR" in line], [])
+
+    @unittest.skipUnless(FRAME_LOG, "the eye's path is read from the view log, which needs the frame log")
+    def test_up_the_ramp_and_off_the_ledge(self):
+        # The ramp climbs from (x -14) z -10 at y 0 to z 2 at y 3, the ledge
+        # goes on to z 8; then a drop of 3 to the plain. Half a unit a cycle.
+        with hills_viewer((-14, -20, 0)) as viewer:
+            self.assertTrue(viewer.wait_frame(3))
+            drag(viewer, UNIT_DRAG // 2)
+            path = viewer.wait_until(lambda: (lambda looks: looks if looks[-1][3] > 14 else None)(viewer.views()),
+                                     timeout=SETTLE)
+            viewer.mouse_up(1)
+        self.assertIsNotNone(path, "the eye never got past the ledge")
+        heights = {}
+        for _, x, y, z, *_ in path:
+            self.assertAlmostEqual(x, -14.0, delta=1e-9)
+            heights[z] = y
+        for z, y in heights.items():
+            if -10 <= z <= 2:
+                self.assertAlmostEqual(y, EYE + (z + 10) * 0.25, delta=1e-3, msg="on the ramp at z %g" % z)
+            elif 2 <= z <= 8:
+                self.assertAlmostEqual(y, EYE + 3, delta=1e-3, msg="on the ledge at z %g" % z)
+        falling = [y for _, _, y, z, *_ in path if z > 8 and EYE < y < EYE + 3]
+        self.assertGreaterEqual(len(falling), 4, "a cut, not a fall: %s" % falling)
+        self.assertEqual(falling, sorted(falling, reverse=True))
+        self.assertEqual(path[-1][2], EYE, "not on the plain after the fall")
+
+    @unittest.skipUnless(FRAME_LOG, "the eye's path is read from the view log, which needs the frame log")
+    def test_the_house_wall_stops_the_eye_and_the_door_and_stair_lead_up(self):
+        # Beside the door the front wall (outside face z 18) stops the eye a
+        # radius short of it, within one step of a unit.
+        with hills_viewer((4, 0, 0)) as viewer:
+            self.assertTrue(viewer.wait_frame(3))
+            drag(viewer, UNIT_DRAG)
+            eye = eye_after(viewer, viewer.input_frame)
+            viewer.mouse_up(1)
+        self.assertIsNotNone(eye)
+        self.assertAlmostEqual(eye[0], 4.0, delta=1e-9)
+        self.assertTrue(18 - RADIUS - 1 < eye[2] <= 18 - RADIUS, eye)
+        # From the example's own start, straight through the door (x -1 to
+        # 1), onto the ground floor (0.2), up the stair's nine steps of 0.5 to
+        # the upper floor (5.2), up to a radius short of the back wall (inside
+        # face z 31.7).
+        with hills_viewer((0, -44, 0)) as viewer:
+            start = still_picture(viewer, 3)
+            drag(viewer, UNIT_DRAG)
+            eye = eye_after(viewer, viewer.input_frame)
+            end = viewer.screenshot()
+            viewer.mouse_up(1)
+            path = viewer.views()
+        self.assertIsNotNone(eye)
+        self.assertAlmostEqual(eye[0], 0.0, delta=1e-9)
+        self.assertAlmostEqual(eye[1], 5.2 + EYE, delta=1e-4)
+        self.assertTrue(31.7 - RADIUS - 1 < eye[2] <= 31.7 - RADIUS, eye)
+        inside = [y for _, _, y, z, *_ in path if 19 <= z <= 20.5]
+        self.assertTrue(inside and all(abs(y - (0.2 + EYE)) < 1e-4 for y in inside), inside)
+        climbed = sorted({round(y - EYE, 4) for _, _, y, z, *_ in path if 21 <= z <= 26.4})
+        self.assertGreaterEqual(len(climbed), 5, "the stair was not climbed step by step: %s" % climbed)
+        self.assertTrue(all(b - a <= 1.0 + 1e-4 for a, b in zip(climbed, climbed[1:])), climbed)
+        self.assertNotEqual(start.data, end.data)
 
 
 if __name__ == "__main__":
