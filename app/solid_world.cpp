@@ -156,13 +156,13 @@ void XZGrid::size(const std::vector<Box>& sample, std::size_t count) {
         minX = xs[low] - margin, maxX = xs[high] + margin;
         minZ = zs[low] - margin, maxZ = zs[high] + margin;
     }
-    const double target = std::clamp(static_cast<double>(count), 1.0, double(kMaxCellsPerAxis) * kMaxCellsPerAxis);
+    const double target = std::clamp(static_cast<double>(count) / kItemsPerCell, 1.0, kMaxCells);
     double ex = maxX - minX, ez = maxZ - minZ;
     if (!(ex > 0.0) || !std::isfinite(ex)) ex = 0.0;
     if (!(ez > 0.0) || !std::isfinite(ez)) ez = 0.0;
     double nx = 1.0, nz = 1.0;
     if (ex > 0.0 && ez > 0.0) {
-        // Square cells, about one per item; each factor taken apart so that
+        // Square cells, kItemsPerCell items to one; each factor taken apart so that
         // a box of 1e30 by 1e-30 does not overflow.
         const double side = std::sqrt(ex) * std::sqrt(ez / target);
         nx = ex / side;
@@ -172,8 +172,12 @@ void XZGrid::size(const std::vector<Box>& sample, std::size_t count) {
     } else if (ez > 0.0) {
         nz = target;
     }
-    cellsX_ = static_cast<int>(std::clamp(std::ceil(nx), 1.0, double(kMaxCellsPerAxis)));
-    cellsZ_ = static_cast<int>(std::clamp(std::ceil(nz), 1.0, double(kMaxCellsPerAxis)));
+    // One axis cut to its limit leaves the other the rest of the cells.
+    nx = std::clamp(std::ceil(nx), 1.0, double(kMaxCellsPerAxis));
+    nz = std::clamp(std::ceil(nz), 1.0, std::min(double(kMaxCellsPerAxis), std::max(1.0, std::floor(kMaxCells / nx))));
+    nx = std::min(nx, std::max(1.0, std::floor(kMaxCells / nz)));
+    cellsX_ = static_cast<int>(nx);
+    cellsZ_ = static_cast<int>(nz);
     originX_ = ex > 0.0 ? minX : 0.0;
     originZ_ = ez > 0.0 ? minZ : 0.0;
     sizeX_ = ex > 0.0 ? ex / cellsX_ : 1.0;
@@ -182,9 +186,9 @@ void XZGrid::size(const std::vector<Box>& sample, std::size_t count) {
 
 // ---------------------------------------------------------------------------
 
-SolidModel::SolidModel(std::vector<float> xyz, const std::vector<std::uint32_t>& corners) : xyz_(std::move(xyz)) {
+SolidModel::SolidModel(std::vector<float> xyz, std::vector<std::uint32_t> corners)
+    : xyz_(std::move(xyz)), corners_(std::move(corners)) {
     const std::size_t vertexCount = xyz_.size() / 3;
-    std::size_t kept = 0;
     auto usable = [&](const std::uint32_t* c) {
         if (c[0] >= vertexCount || c[1] >= vertexCount || c[2] >= vertexCount) return false;
         const float* a = vertex(c[0]);
@@ -196,21 +200,22 @@ SolidModel::SolidModel(std::vector<float> xyz, const std::vector<std::uint32_t>&
         const double nx = e1y * e2z - e1z * e2y, ny = e1z * e2x - e1x * e2z, nz = e1x * e2y - e1y * e2x;
         return nx != 0.0 || ny != 0.0 || nz != 0.0;
     };
-    for (std::size_t t = 0; t + 3 <= corners.size(); t += 3) kept += usable(corners.data() + t) ? 1 : 0;
-    corners_.reserve(3 * kept);
+    // The kept triangles move down over the ones left out, in place.
+    std::size_t kept = 0;
     minX = minY = minZ = kInfinity;
     maxX = maxY = maxZ = -kInfinity;
-    for (std::size_t t = 0; t + 3 <= corners.size(); t += 3) {
-        const std::uint32_t* c = corners.data() + t;
+    for (std::size_t t = 0; t + 3 <= corners_.size(); t += 3) {
+        const std::uint32_t c[3] = {corners_[t], corners_[t + 1], corners_[t + 2]};
         if (!usable(c)) continue;
-        corners_.insert(corners_.end(), c, c + 3);
         for (int k = 0; k < 3; ++k) {
+            corners_[kept++] = c[k];
             const float* v = vertex(c[k]);
             minX = std::min(minX, double(v[0])), maxX = std::max(maxX, double(v[0]));
             minY = std::min(minY, double(v[1])), maxY = std::max(maxY, double(v[1]));
             minZ = std::min(minZ, double(v[2])), maxZ = std::max(maxZ, double(v[2]));
         }
     }
+    corners_.resize(kept);
     if (corners_.empty()) {
         minX = maxX = minY = maxY = minZ = maxZ = 0.0;
         return;
@@ -248,9 +253,9 @@ std::shared_ptr<const SolidModel> SolidModel::fromModel(const Model3DS& model) {
         for (const auto& [material, list] : mesh.faceGroups) cornerCount += list.size() / 3 * 3;
     }
     std::vector<float> xyz;
-    std::vector<std::uint32_t> corners;
+    std::vector<std::uint32_t> corners(cornerCount);
     xyz.reserve(3 * vertexCount);
-    corners.reserve(cornerCount);
+    std::uint32_t* out = corners.data();
     for (const MeshObject& mesh : model.meshes) {
         // As the frame sends them: a corner needs a position and a normal.
         const std::size_t usable = std::min(mesh.vertices.size(), mesh.normals.size()) / 3;
@@ -259,11 +264,14 @@ std::shared_ptr<const SolidModel> SolidModel::fromModel(const Model3DS& model) {
         for (const auto& [material, list] : mesh.faceGroups) {
             for (std::size_t t = 0; t + 3 <= list.size(); t += 3) {
                 if (list[t] >= usable || list[t + 1] >= usable || list[t + 2] >= usable) continue;
-                for (int k = 0; k < 3; ++k) corners.push_back(base + list[t + std::size_t(k)]);
+                *out++ = base + list[t];
+                *out++ = base + list[t + 1];
+                *out++ = base + list[t + 2];
             }
         }
     }
-    return std::make_shared<const SolidModel>(std::move(xyz), corners);
+    corners.resize(std::size_t(out - corners.data()));
+    return std::make_shared<const SolidModel>(std::move(xyz), std::move(corners));
 }
 
 // ---------------------------------------------------------------------------
@@ -396,12 +404,10 @@ bool SolidWorld::moveClear(double x0, double z0, double feet0, double x1, double
                                  const int n0 = clipToSlab(u, v, w, low0 - p.y, high0 - p.y, start);
                                  const double d0 = distanceToOutline(a, start, n0);
                                  // Only a face already that close may be met,
-                                 // and only ending no nearer than it was and
-                                 // not passed through (unless touched at the
-                                 // start: a near miss never traps the eye).
-                                 if (!(d0 < r) || distanceToOutline(b, end, n1) < d0 - kCloserSkin ||
-                                     (d0 > 0.0 && segmentMeetsOutline(a, b, end, n1)))
-                                     clear = false;
+                                 // and only ending no nearer than it was: a
+                                 // start too close to a wall, or inside one,
+                                 // never traps the eye.
+                                 if (!(d0 < r) || distanceToOutline(b, end, n1) < d0 - kCloserSkin) clear = false;
                              });
         if (!clear) return false;
     }

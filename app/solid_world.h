@@ -26,13 +26,20 @@ struct SolidBody {
 };
 
 // A uniform grid over the x-z plane of items with x-z boxes. Bounded
-// whatever the input: at most kMaxCellsPerAxis cells along each axis (and
-// about as many cells as items), an item over more than kMaxCellsPerItem
+// whatever the input: a cell for about kItemsPerCell items, at most kMaxCells
+// (kMaxCellsPerAxis along one axis, so a long strip still gets square
+// cells), an item over more than kMaxCellsPerItem
 // cells kept in one list that every query meets, and a query visits only
 // the cells of its rectangle clamped to the grid.
 class XZGrid {
 public:
-    static constexpr int kMaxCellsPerAxis = 2048;
+    static constexpr int kMaxCellsPerAxis = 16384;
+    static constexpr double kMaxCells = 4194304.0;
+    // Items to a cell on average: fewer cells hold fewer copies of the items
+    // that cross cell borders (the grid of the 2.6 M triangle benchmark
+    // model then takes less room than the model's own mesh), and a query
+    // still meets only a few items.
+    static constexpr double kItemsPerCell = 4.0;
     static constexpr long kMaxCellsPerItem = 16;
     // Items whose middles are sampled to place the grid (see size()).
     static constexpr std::size_t kSample = 4096;
@@ -89,7 +96,7 @@ public:
     // `xyz` holds x, y, z per vertex; `corners` three vertex numbers per
     // triangle. Triangles naming a missing vertex, with a non-finite corner
     // or of zero area are left out.
-    SolidModel(std::vector<float> xyz, const std::vector<std::uint32_t>& corners);
+    SolidModel(std::vector<float> xyz, std::vector<std::uint32_t> corners);
 
     // The triangles `model` draws: each mesh's face groups, corners that have
     // a position and a normal, as the frame sends them.
@@ -140,8 +147,8 @@ public:
 
     // Whether the body may move straight from (x0, z0), feet at feet0, to
     // (x1, z1), feet at feet1: no face within its height comes closer than
-    // `radius` at the end, unless it was already that close at the start and
-    // comes no closer; and no face is passed through on the way.
+    // `radius` anywhere on the way (so none is passed through), unless it
+    // was already that close at the start and is no nearer at the end.
     bool moveClear(double x0, double z0, double feet0, double x1, double z1, double feet1,
                    const SolidBody& body) const;
 
@@ -243,7 +250,9 @@ void XZGrid::dropDuplicates(Less&& less, Same&& same) {
         std::uint32_t* first = cellItems_.data() + cellStart_[c];
         std::uint32_t* last = thin(first, cellItems_.data() + cellStart_[c + 1]);
         cellStart_[c] = static_cast<std::uint32_t>(kept);
-        kept = static_cast<std::size_t>(std::copy(first, last, cellItems_.data() + kept) - cellItems_.data());
+        std::uint32_t* to = cellItems_.data() + kept;
+        if (to != first) std::copy(first, last, to);  // only once something was dropped
+        kept += std::size_t(last - first);
     }
     if (cells > 0) cellStart_[cells] = static_cast<std::uint32_t>(kept);
     cellItems_.resize(kept);

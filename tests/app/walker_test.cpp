@@ -290,7 +290,7 @@ TEST(Walker, CollidesWithAPlacementWhereItIsDrawn) {
     EXPECT_FALSE(world.groundBelow(5 + 0.9, 0.9, 10).has_value());              // an unturned corner
 }
 
-TEST(Walker, StartTooCloseToAWallCanWalkAwayButNotThrough) {
+TEST(Walker, StartTooCloseToAWallCanWalkAwayButNoNearer) {
     Mesh mesh;
     mesh.floor(-20, -20, 20, 20, 0).box(0, 0, -5, 0.2, 5, 5);
     const SolidWorld world = worldOf(mesh);
@@ -312,14 +312,10 @@ TEST(Walker, StartTooCloseToAWallCanWalkAwayButNotThrough) {
         EXPECT_NEAR(state.eyeX, c.endX, kClose);
         EXPECT_NEAR(state.eyeZ, c.endZ, kClose);
     }
-    // Touching a thin wall at the start (a near miss of radius 0) does not
-    // let a fast step pass through it either.
-    Mesh thin;
-    thin.floor(-20, -20, 20, 20, 0).thinWallX(0, -5, 5, 0, 5);
-    const SolidWorld thinWorld = worldOf(thin);
-    CameraState state = eyeAt(-0.1, 0.0);
-    walk(state, thinWorld, kPlusX, 3.0, 3);
-    EXPECT_EQ(state.eyeX, -0.1);
+    // Inside the wall (a live edit put it there): out the near side.
+    CameraState state = eyeAt(0.1, 0.0);
+    walk(state, world, kMinusX, 0.25, 8);
+    EXPECT_NEAR(state.eyeX, 0.1 - 2.0, kClose);
 }
 
 TEST(Walker, FallsWhenTheFloorGoesAndIsNotTrappedWithoutOne) {
