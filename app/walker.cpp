@@ -23,9 +23,9 @@ constexpr double kFarthestNearPlane = 0.3;
 }  // namespace
 
 double solidNearPlane(double radius) {
-    const double near = radius * kNearOfRadius;
-    if (!(near >= kNearestPlane)) return kNearestPlane;
-    return std::min(near, kFarthestNearPlane);
+    const double plane = radius * kNearOfRadius;
+    if (!(plane >= kNearestPlane)) return kNearestPlane;
+    return std::min(plane, kFarthestNearPlane);
 }
 
 bool standOnGround(CameraState& state, const SolidWorld& world) {

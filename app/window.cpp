@@ -54,9 +54,9 @@ void reshapeWindow(int width, int height) {
     glutPostRedisplay();
 }
 
-void useNearPlane(double near) {
-    if (near == nearPlane) return;
-    nearPlane = near;
+void useNearPlane(double plane) {
+    if (plane == nearPlane) return;
+    nearPlane = plane;
     GLint mode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     glMatrixMode(GL_PROJECTION);

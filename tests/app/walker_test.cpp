@@ -208,10 +208,10 @@ TEST(Walker, PassesAGapWiderThanTheBodyOnlyStraightOn) {
 // The viewer's near plane with solid: its corners lie inside the body for
 // every screen up to 21:9, and no walk brings a wall nearer than the body.
 TEST(Walker, KeepsWallsFartherThanTheNearPlanesCorners) {
-    const double near = solidNearPlane(kBody.radius);
+    const double plane = solidNearPlane(kBody.radius);
     for (const double aspect : {4.0 / 3.0, 16.0 / 9.0, 21.0 / 9.0}) {
         const double t = std::tan(22.5 * std::numbers::pi / 180.0);
-        EXPECT_LT(near * std::sqrt(1.0 + t * t * (1.0 + aspect * aspect)), kBody.radius);
+        EXPECT_LT(plane * std::sqrt(1.0 + t * t * (1.0 + aspect * aspect)), kBody.radius);
     }
     Mesh mesh;
     mesh.floor(-20, -20, 20, 20, 0).box(3, 0, -5, 4, 6, 5);

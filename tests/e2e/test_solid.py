@@ -16,6 +16,7 @@ import unittest
 
 import harness
 from harness import SEP, WINDOWS, Viewer
+from test_layout_file import wait_scene_lines, write_scene
 
 BUILD = os.path.dirname(os.path.abspath(harness.EXE))
 DATA = os.environ.get("DOLMIRA_DATA", os.path.join(BUILD, "data"))
@@ -29,12 +30,20 @@ UNIT_DRAG = 50  # pixels of drag up for one unit a cycle
 HILLS = os.environ.get("DOLMIRA_HILLS", os.path.join(BUILD, "examples", "hills"))
 
 
-def hills_viewer(eye):
-    """A viewer started in a copy of the hills example, its eye line moved to
-    eye (x, z, turn)."""
+def hills_scene(eye, extra=""):
+    """The hills example's scene.txt, its eye line moved to eye (x, z, turn),
+    extra lines added at its end."""
     with open(os.path.join(HILLS, "data", "scene.txt")) as f:
-        text = re.sub(r"(?m)^eye .*$", "eye %g %g %g" % eye, f.read())
-    return Viewer(data_dir=os.path.join(HILLS, "data"), data={"scene.txt": text.encode()})
+        return re.sub(r"(?m)^eye .*$", "eye %g %g %g" % eye, f.read()) + extra
+
+
+def hills_viewer(eye, extra=""):
+    """A viewer started in a copy of the hills example with hills_scene."""
+    return Viewer(data_dir=os.path.join(HILLS, "data"), data={"scene.txt": hills_scene(eye, extra).encode()})
+
+
+def eye_line(text):
+    return text.splitlines().index(next(line for line in text.splitlines() if line.startswith("eye "))) + 1
 
 
 def still_picture(viewer, since):
@@ -186,6 +195,45 @@ class HillsWalkTest(unittest.TestCase):
         self.assertGreaterEqual(len(climbed), 5, "the stair was not climbed step by step: %s" % climbed)
         self.assertTrue(all(b - a <= 1.0 + 1e-4 for a, b in zip(climbed, climbed[1:])), climbed)
         self.assertNotEqual(start.data, end.data)
+
+
+    def test_a_bad_start_is_named_by_its_eye_line(self):
+        cases = [
+            # Beside the thin wall (z 0), nearer than the radius.
+            ((14, -0.3, 0), "", ["inside a wall"]),
+            # Past the hills' mesh (x and z -120 to 120) and the walk circle (70).
+            ((0, 200, 0), "", ["where there is no surface under it", "outside the walk circle"]),
+            ((0, -44, 0), "keep-out -5 -50 5 -40\n", ["inside a keep-out"]),
+        ]
+        for eye, extra, whats in cases:
+            with self.subTest(eye=eye):
+                text = hills_scene(eye, extra)
+                with hills_viewer(eye, extra) as viewer:
+                    lines = wait_scene_lines(viewer, 1 + len(whats))
+                    self.assertIsNotNone(lines, viewer.output())
+                    self.assertEqual(lines[1:], ["[SCENE] WARNING: 'data%sscene.txt' line %d: eye starts %s"
+                                                 % (SEP, eye_line(text), what) for what in whats])
+
+    @unittest.skipUnless(FRAME_LOG, "the near plane is read from the view log, which needs the frame log")
+    def test_an_edit_turns_solid_off_and_on_and_a_new_wall_does_not_trap_the_eye(self):
+        plain = hills_scene((0, -44, 0))
+        without = re.sub(r"(?m)^solid .*$", "", plain)
+        with hills_viewer((0, -44, 0)) as viewer:
+            self.assertTrue(viewer.wait_frame(3))
+            self.assertEqual([p[3] for p in viewer.views("perspective")][-1], 0.3)
+            for text, near, lines in ((without, 1.0, 2), (plain, 0.3, 3)):
+                write_scene(viewer, text)
+                self.assertIsNotNone(wait_scene_lines(viewer, lines), viewer.output())
+                self.assertTrue(viewer.wait_until(lambda: viewer.views("perspective")[-1][3] == near),
+                                viewer.views("perspective"))
+            # A thin wall put through the eye: it walks away from it.
+            write_scene(viewer, plain + "place thinwall 0 0 -44\n")
+            self.assertIsNotNone(wait_scene_lines(viewer, 4), viewer.output())
+            mark = viewer.frames() + 2
+            drag(viewer, UNIT_DRAG)
+            self.assertTrue(viewer.wait_until(lambda: viewer.views()[-1][0] > mark and viewer.views()[-1][3] > -40),
+                            viewer.views()[-1])
+            viewer.mouse_up(1)
 
 
 if __name__ == "__main__":
