@@ -4,7 +4,8 @@ program and the plan tool beside the data/ folder and the README, the demo
 scene loading cleanly, the start view as in the stored picture, and Escape
 ending it; the plan tool drawing the example scene file from data/ and
 writing it again; the hills example started from its own folder as the
-guide (packed beside it) says, loading its models and scene file cleanly."""
+guide (packed beside it) says, loading its models and scene file cleanly,
+and walked: its solid thin wall stops a fast walk."""
 
 import os
 import re
@@ -16,6 +17,7 @@ import zipfile
 
 import harness
 import test_scene
+import test_solid
 
 PACKAGE = os.environ.get("DOLMIRA_PACKAGE", "")
 PROGRAM = "dolmira.exe" if harness.WINDOWS else "dolmira"
@@ -175,6 +177,11 @@ class PackageTest(unittest.TestCase):
             self.assertEqual([l for l in lines if "ERROR" in l or "WARNING" in l], [])
             v.key("Escape")
             self.assertEqual(v.wait_exit(), 1)
+
+    def test_hills_example_walk_stops_at_the_thin_wall(self):
+        # The example's scene is solid: a fast walk stops before its wall.
+        top = self.unpacked()
+        test_solid.walk_to_the_thin_wall(self, os.path.join(top, HILLS), os.path.join(top, PROGRAM))
 
 
 if __name__ == "__main__":

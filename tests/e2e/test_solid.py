@@ -114,28 +114,36 @@ class DemoSceneTest(unittest.TestCase):
             viewer.mouse_up(1)
 
 
+def walk_to_the_thin_wall(test, hills=HILLS, program=harness.EXE):
+    """The thin wall: one quad at z 0, x 10 to 18. From (14, -10) at 3 a
+    cycle the eye steps to -7, -4 and -1; the step to 2 would cross it. The
+    picture then is the very one an eye started at (14, -1) sees. `hills` is
+    the example's folder, `program` the viewer (both from a package, say)."""
+    def viewer(eye):
+        text = re.sub(r"(?m)^eye .*$", "eye %g %g %g" % eye, open(os.path.join(hills, "data", "scene.txt")).read())
+        return Viewer(program=program, data_dir=os.path.join(hills, "data"), data={"scene.txt": text.encode()})
+    with viewer((14, -1, 0)) as v:
+        reference = still_picture(v, 3)
+        test.assertIsNotNone(reference, "no still picture at (14, -1)")
+    with viewer((14, -10, 0)) as v:
+        start = still_picture(v, 3)
+        test.assertIsNotNone(start, "no still picture at the start")
+        test.assertNotEqual(start.data, reference.data, "the start and the wall look alike")
+        drag(v, 3 * UNIT_DRAG)
+        walked = v.settled(lambda shot: shot.data != start.data, since=v.input_frame if FRAME_LOG else 0,
+                           timeout=SETTLE)
+        test.assertIsNotNone(walked, "the eye never stood still after the walk")
+        test.assertEqual(walked.data, reference.data,
+                         "the eye did not stop at z -1 before the wall: %s, %s" % (walked.path, reference.path))
+        if FRAME_LOG:
+            test.assertLessEqual(max(look[3] for look in v.views()), -1.0)
+        v.mouse_up(1)
+        test.assertEqual([line for line in v.lines() if "WARNING" in line or "ERROR" in line], [])
+
+
 class HillsWalkTest(unittest.TestCase):
     def test_a_fast_walk_stops_at_the_thin_wall(self):
-        # The thin wall: one quad at z 0, x 10 to 18. From (14, -10) at 3 a
-        # cycle the eye steps to -7, -4 and -1; the step to 2 would cross it.
-        # The picture then is the very one an eye started at (14, -1) sees.
-        with hills_viewer((14, -1, 0)) as viewer:
-            reference = still_picture(viewer, 3)
-            self.assertIsNotNone(reference, "no still picture at (14, -1)")
-        with hills_viewer((14, -10, 0)) as viewer:
-            start = still_picture(viewer, 3)
-            self.assertIsNotNone(start, "no still picture at the start")
-            self.assertNotEqual(start.data, reference.data, "the start and the wall look alike")
-            drag(viewer, 3 * UNIT_DRAG)
-            walked = viewer.settled(lambda shot: shot.data != start.data, since=viewer.input_frame if FRAME_LOG else 0,
-                                    timeout=SETTLE)
-            self.assertIsNotNone(walked, "the eye never stood still after the walk")
-            self.assertEqual(walked.data, reference.data,
-                             "the eye did not stop at z -1 before the wall: %s, %s" % (walked.path, reference.path))
-            if FRAME_LOG:
-                self.assertLessEqual(max(look[3] for look in viewer.views()), -1.0)
-            viewer.mouse_up(1)
-            self.assertEqual([line for line in viewer.lines() if "WARNING" in line or "ERROR" in line], [])
+        walk_to_the_thin_wall(self)
 
     @unittest.skipUnless(FRAME_LOG, "the eye's path is read from the view log, which needs the frame log")
     def test_up_the_ramp_and_off_the_ledge(self):
