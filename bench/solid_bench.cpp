@@ -6,7 +6,8 @@
 //     model's bytes against the loaded mesh arrays' bytes;
 //   - walk on that terrain: one idle cycle of the walker, circling;
 //   - walk among 10,000 placements of 3,000 models (boxes of several sizes,
-//     turned and scattered over a floor): one idle cycle, circling.
+//     turned and scattered over a floor 1,000 across, one to 100 square
+//     units): one idle cycle, circling.
 //
 //   build-bench/bench/solid_bench [--benchmark_repetitions=5 ...]
 #include <GL/gl.h>
@@ -105,21 +106,26 @@ void BM_BuildLargeSolidModel(benchmark::State& state) {
 BENCHMARK(BM_BuildLargeSolidModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Idle cycles of a held drag: half a unit a cycle, turning 0.01 a cycle (a
-// circle of radius 50), the speed pressed again after a refusal.
+// circle of radius 50); after a refusal the eye turns a radian away and the
+// speed is pressed again.
 void walkCycles(benchmark::State& state, const SolidWorld& world, CameraState eye) {
     WalkArea area;
     area.walkRadius = 1e6;
     const SolidBody body;
-    standOnGround(eye, world);
+    if (!standOnGround(eye, world)) state.SkipWithError("no ground at the start");
     eye.yawRate = 0.01;
     std::size_t refused = 0;
     for (auto _ : state) {
         eye.forwardSpeed = 0.5;
         advanceWalker(eye, area, world, body);
-        refused += eye.forwardSpeed == 0.0;
+        if (eye.forwardSpeed == 0.0) {
+            ++refused;
+            eye.yaw += 1.0;  // a person turns away from what stopped them
+        }
         benchmark::DoNotOptimize(eye.feetHeight);
     }
     state.counters["refused"] = benchmark::Counter(double(refused), benchmark::Counter::kAvgIterations);
+    state.counters["feet"] = eye.feetHeight;  // where the walk ended: on the ground, not in the air
 }
 
 void BM_WalkLargeTerrain(benchmark::State& state) {
@@ -137,18 +143,19 @@ std::shared_ptr<const SolidModel> boxModel(double w, double h, double d) {
     std::vector<float> xyz;
     for (int i = 0; i < 8; ++i)
         xyz.insert(xyz.end(), {float((i & 1) ? w : -w), float((i & 2) ? h : 0.0), float((i & 4) ? d : -d)});
-    const std::vector<std::uint32_t> corners = {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
-                                                2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5};
+    // Corner i is at x (bit 0), y (bit 1), z (bit 2): bottom, top, -z, +z, -x, +x.
+    const std::vector<std::uint32_t> corners = {0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6, 0, 1, 3, 0, 3, 2,
+                                                4, 5, 7, 4, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5};
     return std::make_shared<const SolidModel>(std::move(xyz), corners);
 }
 
 void BM_WalkManyPlacements(benchmark::State& state) {
     std::mt19937 random(26);
-    std::uniform_real_distribution<double> size(0.3, 2.0), spot(-150.0, 150.0), turn(0.0, 360.0);
+    std::uniform_real_distribution<double> size(0.3, 2.0), spot(-500.0, 500.0), turn(0.0, 360.0);
     std::vector<std::shared_ptr<const SolidModel>> models;
     for (int i = 0; i < 3000; ++i) models.push_back(boxModel(size(random), 2 * size(random), size(random)));
     std::vector<SolidPlacement> placements;
-    const std::vector<float> floor = {-160, 0, -160, 160, 0, -160, 160, 0, 160, -160, 0, 160};
+    const std::vector<float> floor = {-520, 0, -520, 520, 0, -520, 520, 0, 520, -520, 0, 520};
     placements.push_back({std::make_shared<const SolidModel>(floor, std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}),
                           0, 0, 0, 0});
     for (int i = 1; i < 10000; ++i)
