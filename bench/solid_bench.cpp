@@ -122,7 +122,10 @@ void walkCycles(benchmark::State& state, const SolidWorld& world, CameraState ey
             ++refused;
             eye.yaw += 1.0;  // a person turns away from what stopped them
         }
-        benchmark::DoNotOptimize(eye.feetHeight);
+        // The state's address, not the double: Google Benchmark 1.7's
+        // DoNotOptimize may hand a double to a general register and back.
+        benchmark::DoNotOptimize(&eye);
+        benchmark::ClobberMemory();
     }
     state.counters["refused"] = benchmark::Counter(double(refused), benchmark::Counter::kAvgIterations);
     state.counters["feet"] = eye.feetHeight;  // where the walk ended: on the ground, not in the air
