@@ -113,6 +113,23 @@ class DemoSceneTest(unittest.TestCase):
             self.assertEqual(lines, ["[SCENE] Layout 'data%sscene.txt' loaded (29 models placed)" % SEP])
             viewer.mouse_up(1)
 
+    def test_the_nearer_plane_keeps_roads_and_land_apart(self):
+        # The start view with the nearer plane of `solid` (0.3) and without
+        # (1): the eye stands on the land at 0 either way, so the two frames
+        # differ only where depth rounding differs; roads at 0.05 over the
+        # land out to the walk circle's far side must not flicker into it.
+        shots = []
+        for extra in ("", "solid\n"):
+            with open(os.path.join(DATA, "scene-example.txt")) as f:
+                text = f.read() + extra
+            with Viewer(data_dir=DATA, data={"scene.txt": text.encode()}, stop_at_frame=5) as viewer:
+                viewer.run_to_frame(6)
+                shots.append(viewer.screenshot())
+                viewer.run_on()
+        a, b = shots
+        differing = sum(1 for i in range(0, len(a.data), 3) if a.data[i:i + 3] != b.data[i:i + 3])
+        self.assertLess(differing, a.width * a.height // 200, "%d pixels differ: %s, %s" % (differing, a.path, b.path))
+
 
 def walk_to_the_thin_wall(test, hills=HILLS, program=harness.EXE):
     """The thin wall: one quad at z 0, x 10 to 18. From (14, -10) at 3 a
