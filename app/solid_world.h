@@ -130,7 +130,8 @@ struct SolidPlacement {
     double turn = 0.0;
 };
 
-// Every placed model in world axes.
+// Every placed model in world axes. Its queries share one scratch list:
+// one thread at a time.
 class SolidWorld {
 public:
     explicit SolidWorld(const std::vector<SolidPlacement>& placements);

@@ -18,10 +18,11 @@ inline constexpr double kMaxFallSpeed = 5.0;
 // the way the feet follow the highest surface at most `step` above them
 // (and drop onto one at most `step` below); the step is refused (the eye
 // stays, forwardSpeed becomes 0) when a piece has no surface under it at
-// all, when the body would come closer than `radius` to a face it was not
-// that close to (or closer to one it was), when it would pass through a
-// face, or when the end is outside the walk area. Then, over an edge, the
-// feet fall towards the surface below, faster each cycle.
+// all, when the body would come anywhere on the way closer than `radius`
+// to a face it was not that close to (so it never passes through one), when
+// it would end nearer a face it was already that close to, or when the end
+// is outside the walk area. Then, over an edge, the feet fall towards the
+// surface below, faster each cycle.
 void advanceWalker(CameraState& state, const WalkArea& area, const SolidWorld& world, const SolidBody& body);
 
 // The feet on the highest surface at (eyeX, eyeZ), at any height; no fall
