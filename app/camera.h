@@ -13,6 +13,10 @@ struct CameraState {
     double forwardSpeed = 0.0;  // per idle cycle
     double yawRate = 0.0;       // per idle cycle
     double heightRate = 0.0;    // per idle cycle
+    // With solid models (app/walker.h): the height the feet stand at, and the
+    // speed of a fall under way (per idle cycle, downwards). Otherwise 0.
+    double feetHeight = 0.0;
+    double fallSpeed = 0.0;
     int dragOriginX = 0;
     int dragOriginY = 0;
     bool leftDrag = false;

@@ -1,9 +1,11 @@
 #include "app/layout_file.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "app/model_library.h"
 #include "app/scene_layout.h"
+#include "app/walker.h"
 #include "platform/console.h"
 #include "platform/folder_search.h"
 #include "platform/mapped_file.h"
@@ -116,10 +118,16 @@ void LayoutWatch::resolve(FileLayout& layout) const {
     if (layout.car == nullptr) noteMissing(layout.scene.car.model);
 }
 
-void LayoutWatch::modelsChanged(const std::vector<std::string>&) {
+void LayoutWatch::modelsChanged(const std::vector<std::string>& files) {
     if (!layout_) return;  // the built-in layout finds its models by name in every frame
+    // A reloaded model keeps its address with new contents, and a new one
+    // may be given a removed one's address: neither may keep its old solid form.
+    for (const ModelListEntry* entry = modelList.head.get(); entry != nullptr; entry = entry->next.get()) {
+        if (std::find(files.begin(), files.end(), entry->name) != files.end()) forgetSolidModel(entry->model.get());
+    }
     const std::vector<std::string> missingBefore = std::move(layout_->missing);
     resolve(*layout_);
+    rebuildSolidWorld();
     for (const std::string& name : missingBefore) {
         const bool stillMissing = std::any_of(layout_->missing.begin(), layout_->missing.end(),
                                               [&](const std::string& m) { return platform::equalsIgnoringCase(m, name); });
@@ -133,19 +141,73 @@ void LayoutWatch::apply(const scenefile::Scene& scene, bool starting) {
     for (const scenefile::KeepOut& k : scene.keepOuts) addObstacle(area, k.x1, k.z1, k.x2, k.z2);
     targets_.walkArea = std::move(area);
     targets_.vehicle.stopRadius = scene.car.stop;
-    if (!starting) return;  // the eye and the car go on from where they are
-    targets_.vehicle.x = scene.car.x;
-    targets_.vehicle.z = scene.car.z;
-    targets_.vehicle.heading = scenefile::headingForTurn(scene.car.turn);
-    if (scene.eye.given) {
-        targets_.camera.eyeX = scene.eye.x;
-        targets_.camera.eyeZ = scene.eye.z;
-        targets_.camera.yaw = scenefile::yawForTurn(scene.eye.turn);
+    if (starting) {
+        targets_.vehicle.x = scene.car.x;
+        targets_.vehicle.z = scene.car.z;
+        targets_.vehicle.heading = scenefile::headingForTurn(scene.car.turn);
+        if (scene.eye.given) {
+            targets_.camera.eyeX = scene.eye.x;
+            targets_.camera.eyeZ = scene.eye.z;
+            targets_.camera.yaw = scenefile::yawForTurn(scene.eye.turn);
+        }
     }
+    // Otherwise the eye and the car go on from where they are.
+    setSolid(scene, starting);
 }
+
+void LayoutWatch::setSolid(const scenefile::Scene& scene, bool starting) {
+    const bool wasSolid = solidBody_.has_value();
+    if (!scene.solid) {
+        solidBody_.reset();
+        solidWorld_.reset();
+        solidModels_.clear();
+        targets_.camera.feetHeight = 0.0;
+        targets_.camera.fallSpeed = 0.0;
+        return;
+    }
+    solidBody_ = SolidBody{scene.solid->eye, scene.solid->step, scene.solid->radius};
+    rebuildSolidWorld();
+    // A walk that goes on with solid keeps its height (and falls, or walks
+    // away, if the edit took its floor or put a wall round it); a start, or
+    // solid newly on, stands on the highest surface.
+    if (starting || !wasSolid) standOnGround(targets_.camera, *solidWorld_);
+    if (starting) warnAboutStart(scene);
+}
+
+void LayoutWatch::rebuildSolidWorld() {
+    if (!solidBody_ || !layout_) return;
+    std::vector<SolidPlacement> placements;
+    placements.reserve(layout_->placements.size());
+    for (const PlacedModel& p : layout_->placements)
+        placements.push_back({solidModels_.get(*p.model), p.x, p.y, p.z, p.turn});
+    solidWorld_ = std::make_unique<SolidWorld>(placements);
+    std::vector<const Model3DS*> inUse;
+    inUse.reserve(layout_->placements.size());
+    for (const PlacedModel& p : layout_->placements) inUse.push_back(p.model);
+    solidModels_.keepOnly(inUse);
+}
+
+void LayoutWatch::warnAboutStart(const scenefile::Scene& scene) {
+    const CameraState& eye = targets_.camera;
+    const std::string where = "[SCENE] WARNING: '" + layout_->path + "'" +
+                              (scene.eye.given ? " line " + std::to_string(scene.eye.line) : std::string()) +
+                              ": eye starts ";
+    if (!solidWorld_->groundBelow(eye.eyeX, eye.eyeZ, std::numeric_limits<double>::infinity()))
+        platform::printLine(where + "where there is no surface under it");
+    else if (solidWorld_->clearance(eye.eyeX, eye.eyeZ, eye.feetHeight, *solidBody_, solidBody_->radius) <
+             solidBody_->radius)
+        platform::printLine(where + "inside a wall");
+    WalkArea area;
+    area.walkRadius = scene.walkRadius;
+    if (!isWalkable(area, eye.eyeX, eye.eyeZ)) platform::printLine(where + "outside the walk circle");
+    else if (!isWalkable(targets_.walkArea, eye.eyeX, eye.eyeZ)) platform::printLine(where + "inside a keep-out");
+}
+
+double LayoutWatch::nearPlane() const { return solidBody_ ? solidNearPlane(solidBody_->radius) : 1.0; }
 
 void LayoutWatch::useBuiltIn() {
     layout_.reset();
+    setSolid(scenefile::Scene{}, false);
     WalkArea area;
     area.walkRadius = layout::kWalkRadius;
     for (const layout::KeptFree& square : layout::kKeptFree) addObstacle(area, square.x1, square.z1, square.x2, square.z2);

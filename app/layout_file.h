@@ -12,6 +12,7 @@
 
 #include "app/camera.h"
 #include "app/scene_file.h"
+#include "app/solid_world.h"
 #include "app/vehicle.h"
 #include "model/model_types.h"
 #include "platform/file_stamp.h"
@@ -69,18 +70,37 @@ public:
     // The file's layout, or null while the built-in one is in use.
     const FileLayout* fileLayout() const { return layout_.get(); }
 
+    // With a `solid` line: the placed models as solid matter and the body
+    // that walks them; both null otherwise (nothing is built then).
+    const SolidWorld* solidWorld() const { return solidWorld_.get(); }
+    const SolidBody* solidBody() const { return solidBody_ ? &*solidBody_ : nullptr; }
+    // The projection's near plane for the layout in use: 1 without solid.
+    double nearPlane() const;
+
+    // A model whose contents changed in place (reloaded into the same
+    // address) is built again the next time a solid world needs it.
+    void forgetSolidModel(const Model3DS* model) { solidModels_.forget(model); }
+    // The solid world made again from the placements as now resolved, the
+    // models met before taken from the cache. Does nothing without solid.
+    void rebuildSolidWorld();
+
 private:
     std::optional<std::string> findFile() const;
     void takeUp(const std::string& path, bool starting);
     void apply(const scenefile::Scene& scene, bool starting);
     void useBuiltIn();
     void resolve(FileLayout& layout) const;
+    void setSolid(const scenefile::Scene& scene, bool starting);
+    void warnAboutStart(const scenefile::Scene& scene);
 
     LayoutTargets targets_;
     std::unique_ptr<FileLayout> layout_;
     Clock::time_point lastLook_{};
     std::optional<std::string> seenPath_;  // the scene file of the last look
     std::optional<platform::FileStamp> seenStamp_;
+    SolidModelCache solidModels_;
+    std::unique_ptr<SolidWorld> solidWorld_;
+    std::optional<SolidBody> solidBody_;
 };
 
 // The viewer's own: over the program's camera, walk area and car.

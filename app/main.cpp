@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
 
     initCamera();
     layoutWatch.start(LayoutWatch::Clock::now());  // data/scene.txt, when there is one
+    useNearPlane(layoutWatch.nearPlane());
     libraryWatch.start(LibraryWatch::Clock::now());
     glutMainLoop();
     return 0;

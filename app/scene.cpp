@@ -3,6 +3,7 @@
 #include <GL/glut.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/camera.h"
 #include "app/file_layout_draw.h"
@@ -43,10 +44,13 @@ void displayScene() {
 
     // The view goes on the projection stack, so lighting, computed with the
     // modelview matrix alone, keeps the light fixed in the world.
+    // With solid models the eye stands its own height above its feet.
+    const SolidBody* solid = layoutWatch.solidBody();
+    const double eyeHeight = solid != nullptr ? camera.feetHeight + solid->eye : layout::kEyeHeight;
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
-    gluLookAt(camera.eyeX, layout::kEyeHeight, camera.eyeZ,
-              camera.eyeX + 100.0 * std::sin(camera.yaw), camera.targetHeight + layout::kEyeHeight,
+    gluLookAt(camera.eyeX, eyeHeight, camera.eyeZ,
+              camera.eyeX + 100.0 * std::sin(camera.yaw), camera.targetHeight + eyeHeight,
               camera.eyeZ - 100.0 * std::cos(camera.yaw),
               0.0, 1.0, 0.0);
     glMatrixMode(GL_MODELVIEW);
@@ -64,8 +68,15 @@ void displayScene() {
         drawBuiltInLayout();
 
     stepVehicle();
+    // With solid models the car rides on the surface under where it is drawn.
+    float rise = 0.0f;
+    if (const SolidWorld* world = layoutWatch.solidWorld()) {
+        const auto ground = world->groundBelow(layout::kCarOffsetX + vehicle.x, layout::kCarOffsetZ + vehicle.z,
+                                               std::numeric_limits<double>::infinity());
+        rise = static_cast<float>(ground.value_or(0.0));
+    }
     glPushMatrix();
-    glTranslatef(layout::kCarOffsetX, layout::kCarOffsetY, layout::kCarOffsetZ);
+    glTranslatef(layout::kCarOffsetX, layout::kCarOffsetY + rise, layout::kCarOffsetZ);
     glTranslatef(vehicle.x, 0.0f, vehicle.z);
     glRotatef(-vehicle.heading, 0.0f, 1.0f, 0.0f);
     if (file == nullptr)

@@ -63,6 +63,7 @@ constexpr Statement kStatements[] = {
     {"keep-out", "X1 Z1 X2 Z2", 4, 0},
     {"eye", "X Z TURN", 3, 0},
     {"car", "MODEL X Z TURN STOP", 5, 0},
+    {"solid", "[EYE [STEP [RADIUS]]]", 0, 3},
 };
 
 // Reads a number the same way in every locale. Nothing is taken that does
@@ -116,7 +117,22 @@ public:
         } else if (statement->keyword == "keep-out") {
             scene.keepOuts.push_back({v[0], v[1], v[2], v[3]});
         } else if (statement->keyword == "eye") {
-            scene.eye = {v[0], v[1], v[2], true};
+            scene.eye = {v[0], v[1], v[2], true, number};
+        } else if (statement->keyword == "solid") {
+            Solid solid;
+            double* const values[] = {&solid.eye, &solid.step, &solid.radius};
+            static constexpr std::string_view kNames[] = {"eye height", "step", "radius"};
+            for (std::size_t i = 0; i < given; ++i) {
+                if (v[i] < 0.0) return error(number, "negative " + std::string(kNames[i]) + " " + quoted(w[i + 1]));
+                if (v[i] > kSolidMaxValue) {
+                    const auto most = static_cast<long long>(kSolidMaxValue);
+                    return error(number, quoted(w[i + 1], " is out of range: at most " + std::to_string(most)));
+                }
+                *values[i] = v[i];
+            }
+            if (solid.eye == 0.0) return error(number, "eye height " + quoted(w[1], " must be above 0"));
+            solid.line = number;
+            scene.solid = solid;
         } else {  // car
             if (v[4] < 0.0) return error(number, "negative radius " + quoted(w[5]));
             scene.car = {model, f(1), f(2), f(3), f(4)};

@@ -7,6 +7,9 @@
 //   keep-out X1 Z1 X2 Z2         a rectangle the eye is kept out of
 //   eye X Z TURN                 where the eye starts; TURN 0 looks towards +z
 //   car MODEL X Z TURN STOP      the car's model, start, heading and stop circle
+//   solid [EYE [STEP [RADIUS]]]  the placed models are solid: the eye stands EYE
+//                                above the surface under it, steps at most STEP
+//                                up or down and keeps RADIUS from other faces
 //
 // `#` starts a comment; blank lines, CR LF line ends, a UTF-8 byte-order mark
 // and tabs are taken. Numbers are read with a decimal point in every locale.
@@ -17,6 +20,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +47,24 @@ struct EyeStart {
     double z = 0.0;
     double turn = 0.0;  // degrees; 0 looks towards +z, positive towards +x
     bool given = false;
+    int line = 0;  // of the `eye` line, for messages
+};
+
+inline constexpr double kSolidEyeHeight = 3.0;  // above the surface underfoot
+inline constexpr double kSolidStep = 1.0;       // highest step up or down taken
+inline constexpr double kSolidRadius = 0.75;    // the body's radius (see the walker for why)
+// No value of a `solid` line may exceed this: a scene a thousand times the
+// demo's scale still fits, and a body this size already outgrows what a float
+// position resolves a step in.
+inline constexpr double kSolidMaxValue = 100000.0;
+
+// The eye height must be above 0 (an eye on the ground sees nothing of a
+// scene); a step or a radius of 0 is taken (no step at all, a point body).
+struct Solid {
+    double eye = kSolidEyeHeight;
+    double step = kSolidStep;
+    double radius = kSolidRadius;
+    int line = 0;  // of the `solid` line, for messages
 };
 
 // By default the built-in car: its model, and the vehicle's own start.
@@ -60,6 +82,7 @@ struct Scene {
     std::vector<KeepOut> keepOuts;
     EyeStart eye;
     CarStart car;
+    std::optional<Solid> solid;  // given by a `solid [EYE [STEP [RADIUS]]]` line
 };
 
 // Per-line messages shown before the summary lines; the rest are counted.

@@ -7,6 +7,16 @@
 int windowWidth = 640;
 int windowHeight = 480;
 
+namespace {
+
+double nearPlane = 1.0;
+
+void setProjection() {
+    gluPerspective(45.0, aspectRatio(windowWidth, windowHeight), nearPlane, 10000.0);
+}
+
+}  // namespace
+
 void setUpFixedState() {
     glClearColor(0.2f, 0.2f, 1.0f, 0.0f);
     glShadeModel(GL_SMOOTH);
@@ -40,8 +50,19 @@ void reshapeWindow(int width, int height) {
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, aspectRatio(width, height), 1.0, 10000.0);
+    setProjection();
     glutPostRedisplay();
+}
+
+void useNearPlane(double plane) {
+    if (plane == nearPlane) return;
+    nearPlane = plane;
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    setProjection();
+    glMatrixMode(static_cast<GLenum>(mode));
 }
 
 void keyPressed(unsigned char key, int, int) {

@@ -9,6 +9,10 @@ extern int windowHeight;
 // The matrix mode is left at GL_PROJECTION; the modelview stays the identity.
 void setUpFixedState();
 void reshapeWindow(int width, int height);
+// The projection's near plane from now on (1 at first); a change sets the
+// projection again at once, the matrix mode left as it was. The same plane
+// again does nothing, not one GL call.
+void useNearPlane(double plane);
 void keyPressed(unsigned char key, int x, int y);
 // The aspect ratio for a window of this size; a height of 0 counts as 1.
 double aspectRatio(int width, int height);

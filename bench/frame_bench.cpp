@@ -4,9 +4,11 @@
 // (glDrawElements), and an empty frame (clear and swap). With --look, a
 // fourth way: the display lists with the idle step's look at the scene file
 // before each frame (LayoutWatch::look, on a watch of its own, so that the
-// frame stays the built-in one).
+// frame stays the built-in one). With --solid, a fifth: the display lists
+// with what a solid world adds to each idle cycle and frame (the walker's
+// step and the car's ground, on the demo's layout from scene-example.txt).
 //
-//   cd build-bench && bench/frame_bench [--frames N] [--rounds N] [--look]
+//   cd build-bench && bench/frame_bench [--frames N] [--rounds N] [--look] [--solid]
 //
 // Run from the folder that holds data/; under Xvfb with
 // LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software renderer.
@@ -20,17 +22,23 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/camera.h"
 #include "app/layout_file.h"
 #include "app/model_library.h"
 #include "app/scene.h"
+#include "app/scene_file.h"
+#include "app/solid_world.h"
+#include "app/walker.h"
 #include "app/vehicle.h"
 #include "app/window.h"
 #include "render/material_state.h"
 
 namespace {
 
-enum class Path { Lists, Arrays, Empty, ListsLook };
+enum class Path { Lists, Arrays, Empty, ListsLook, ListsSolid };
 Path path = Path::Lists;
 
 // Whether a group can go to glDrawElements as it stands: every vertex number
@@ -91,8 +99,41 @@ WalkArea watchWalkArea;
 VehicleState watchVehicle;
 LayoutWatch watch({watchCamera, watchWalkArea, watchVehicle});
 
+// With --solid: the demo's layout (data/scene-example.txt) as a solid world,
+// and what the frame and idle step do with one besides the drawing: the
+// walker's cycle (a held drag circling the site) and the car's ground.
+std::unique_ptr<SolidWorld> solidWorld;
+CameraState solidCamera;
+const SolidBody solidBody;
+
+void buildSolidWorld() {
+    std::ifstream file("data/scene-example.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const ModelIndex models(modelList);
+    const scenefile::Parsed parsed = scenefile::parse(text, "data/scene-example.txt");
+    SolidModelCache cache;
+    std::vector<SolidPlacement> placements;
+    for (const scenefile::Placement& p : parsed.scene.placements)
+        if (Model3DS* model = models.find(p.model)) placements.push_back({cache.get(*model), p.x, p.y, p.z, p.turn});
+    solidWorld = std::make_unique<SolidWorld>(placements);
+    solidCamera.eyeX = 10.0;
+    solidCamera.eyeZ = 10.0;
+    solidCamera.yawRate = 0.01;
+    standOnGround(solidCamera, *solidWorld);
+    std::printf("solid world: %zu placements\n", solidWorld->placementCount());
+}
+
+double carGround = 0.0;
+
 void frame() {
     if (path == Path::ListsLook) watch.look(LayoutWatch::Clock::now());
+    if (path == Path::ListsSolid) {
+        WalkArea area;
+        area.walkRadius = 150.0;
+        solidCamera.forwardSpeed = 0.5;
+        advanceWalker(solidCamera, area, *solidWorld, solidBody);
+        carGround += solidWorld->groundBelow(vehicle.x - 2.0, vehicle.z, 1e9).value_or(0.0);
+    }
     if (path == Path::Empty) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glutSwapBuffers();
@@ -131,7 +172,7 @@ void exposed() { shown = true; }
 
 // Reached from the viewer's frame for each model it places.
 void benchDrawModelByName(const std::string& name, int texture) {
-    if (path == Path::Lists || path == Path::ListsLook || texture != -1) {
+    if (path == Path::Lists || path == Path::ListsLook || path == Path::ListsSolid || texture != -1) {
         drawModelByName(name, texture);
         return;
     }
@@ -142,12 +183,14 @@ int main(int argc, char** argv) {
     int frames = 100;
     int rounds = 5;
     bool look = false;
+    bool solid = false;
     glutInit(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--frames" && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
         if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         if (arg == "--look") look = true;
+        if (arg == "--solid") solid = true;
     }
 
     // The viewer's window and fixed state (app/main.cpp).
@@ -160,6 +203,7 @@ int main(int argc, char** argv) {
     loadModelLibrary();
     initCamera();
     if (look) watch.start(LayoutWatch::Clock::now());
+    if (solid) buildSolidWorld();
     reshapeWindow(windowWidth, windowHeight);
     glutDisplayFunc(exposed);
     while (!shown) glutMainLoopEvent();
@@ -182,12 +226,14 @@ int main(int argc, char** argv) {
         differing += !std::equal(pictures[0].begin() + i, pictures[0].begin() + i + 3, pictures[1].begin() + i);
     }
 
-    const Path paths[] = {Path::Lists, Path::Arrays, Path::Empty, Path::ListsLook};
-    const int pathCount = look ? 4 : 3;
-    Times times[4];
+    std::vector<Path> paths = {Path::Lists, Path::Arrays, Path::Empty};
+    if (look) paths.push_back(Path::ListsLook);
+    if (solid) paths.push_back(Path::ListsSolid);
+    const int pathCount = static_cast<int>(paths.size());
+    Times times[5];
     for (int r = 0; r < rounds; ++r) {
         for (int k = 0; k < pathCount; ++k) {
-            path = paths[k];
+            path = paths[std::size_t(k)];
             vehicle = start;  // every path draws the same frames
             glFinish();
             const auto wall = std::chrono::steady_clock::now();
@@ -200,18 +246,26 @@ int main(int argc, char** argv) {
         }
     }
 
-    const char* names[] = {"display lists", "vertex arrays", "empty frame", "lists + look"};
+    const char* names[] = {"display lists", "vertex arrays", "empty frame", "lists + look", "lists + solid"};
     std::printf("frame: %dx%d, %s, %d rounds of %d frames per path, per-frame medians (min-max)\n", windowWidth,
                 windowHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), rounds, frames);
     for (int k = 0; k < pathCount; ++k) {
         const auto [wmin, wmax] = std::minmax_element(times[k].wall.begin(), times[k].wall.end());
         const auto [cmin, cmax] = std::minmax_element(times[k].cpu.begin(), times[k].cpu.end());
-        std::printf("  %-13s wall %7.2f ms (%.2f-%.2f) | cpu %7.2f ms (%.2f-%.2f)\n", names[k],
+        std::printf("  %-13s wall %7.2f ms (%.2f-%.2f) | cpu %7.2f ms (%.2f-%.2f)\n", names[static_cast<int>(paths[std::size_t(k)])],
                     median(times[k].wall) * 1e3, *wmin * 1e3, *wmax * 1e3, median(times[k].cpu) * 1e3, *cmin * 1e3,
                     *cmax * 1e3);
     }
     std::printf("  ratio lists / arrays: wall %.2f, cpu %.2f\n", median(times[0].wall) / median(times[1].wall),
                 median(times[0].cpu) / median(times[1].cpu));
+    if (solid) {
+        const Times& t = times[pathCount - 1];
+        std::printf("  ratio lists + solid / lists: wall %.3f, cpu %.3f; per frame: wall %+.3f ms, cpu %+.3f ms "
+                    "(eye at %.1f, %.1f, feet %.2f)\n",
+                    median(t.wall) / median(times[0].wall), median(t.cpu) / median(times[0].cpu),
+                    (median(t.wall) - median(times[0].wall)) * 1e3, (median(t.cpu) - median(times[0].cpu)) * 1e3,
+                    solidCamera.eyeX, solidCamera.eyeZ, solidCamera.feetHeight);
+    }
     if (look) {
         std::printf("  ratio lists + look / lists: wall %.3f, cpu %.3f; per frame: wall %+.3f ms, cpu %+.3f ms\n",
                     median(times[3].wall) / median(times[0].wall), median(times[3].cpu) / median(times[0].cpu),

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,63 @@ TEST_F(LibraryReload, TheLayoutFindsItsModelsAgainAfterAChange) {
     });
     EXPECT_EQ(placed(), (std::vector<Model3DS*>{b}));  // a reload keeps the object
     EXPECT_EQ(lines.size(), 2u);
+}
+
+// A floor (a square over x, z in -1..1) at world height `height`; file
+// axes: the model's y up is the file's z.
+Bytes floorAt(float height) {
+    return modelFile([&](ByteWriter& w) {
+        material(w, "paint", [&](ByteWriter& m) {
+            chunk(m, ChunkId::DiffuseColour, [&](ByteWriter& c) { writers::colourBytes(c, 200, 200, 200); });
+        });
+        writers::objectChunk(w, {"floor", {-1, -1, height, 1, -1, height, 1, 1, height, -1, 1, height}, {0, 1, 2, 0, 2, 3},
+                                 {{"paint", {0, 1}}}, {}});
+    });
+}
+
+// With `solid`, the ground is the placed models' shape as now loaded: a
+// reloaded model's new shape, a removed model's none, a returning model's
+// again; never a form kept from before.
+TEST_F(LibraryReload, TheSolidGroundFollowsReloadedAndRemovedModels) {
+    write("floor.3ds", floorAt(0.5f));
+    const std::string text = "place floor 0 0 0\nplace floor 10 0 0\nsolid\n";
+    dir.write("data/scene.txt", Bytes(text.begin(), text.end()));
+    CameraState eye;
+    WalkArea walk;
+    VehicleState car;
+    LayoutWatch watch({eye, walk, car});
+    printed([&] {
+        loadModelLibrary();
+        watch.start(LayoutWatch::Clock::now());
+    });
+    const auto groundAt = [&](double x) -> std::optional<double> {
+        if (watch.solidWorld() == nullptr) return std::nullopt;
+        return watch.solidWorld()->groundBelow(x, 0.0, 100.0);
+    };
+    ASSERT_EQ(groundAt(0.0), 0.5);
+    EXPECT_EQ(groundAt(10.0), 0.5);
+
+    printed([&] {
+        write("floor.3ds", floorAt(2.0f));
+        reloadModel("floor.3ds");
+        watch.modelsChanged({"floor.3ds"});
+    });
+    EXPECT_EQ(groundAt(0.0), 2.0);
+    EXPECT_EQ(groundAt(10.0), 2.0);
+
+    printed([&] {
+        removeModel("floor.3ds");
+        watch.modelsChanged({"floor.3ds"});
+    });
+    EXPECT_EQ(groundAt(0.0), std::nullopt);
+
+    printed([&] {
+        write("floor.3ds", floorAt(1.0f));
+        loadNewModel("floor.3ds");
+        watch.modelsChanged({"floor.3ds"});
+    });
+    EXPECT_EQ(groundAt(0.0), 1.0);
+    EXPECT_EQ(groundAt(10.0), 1.0);
 }
 
 // The watch over a real folder, its clock moved by the test: a look begins

@@ -38,6 +38,7 @@ TEST_P(Refused, IsSkippedWithItsReason) {
     EXPECT_FALSE(parsed.scene.eye.given);
     EXPECT_EQ(parsed.scene.car.model, "sam.3ds");
     EXPECT_EQ(parsed.scene.car.stop, 120.0f);
+    EXPECT_FALSE(parsed.scene.solid.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,6 +70,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{"car sam 0 0 0", line1("missing value: car MODEL X Z TURN STOP")},
         RefusedLine{"car sam 0 0 0 -1", line1("negative radius '-1'")},
         RefusedLine{"car sam 0 0 0 120 1", line1("extra value '1': car MODEL X Z TURN STOP")},
+        RefusedLine{"solid 3 1 0.75 2", line1("extra value '2': solid [EYE [STEP [RADIUS]]]")},
+        RefusedLine{"solid -3", line1("negative eye height '-3'")},
+        RefusedLine{"solid 3 -1", line1("negative step '-1'")},
+        RefusedLine{"solid 3 1 -0.5", line1("negative radius '-0.5'")},
+        RefusedLine{"solid 0", line1("eye height '0' must be above 0")},
+        RefusedLine{"solid -0 1", line1("eye height '-0' must be above 0")},
+        RefusedLine{"solid nan", line1("'nan' is not a finite number")},
+        RefusedLine{"solid 3 inf", line1("'inf' is not a finite number")},
+        RefusedLine{"solid 3 1 1e39", line1("'1e39' is out of range")},
+        RefusedLine{"solid 3 1e6", line1("'1e6' is out of range: at most 100000")},
+        RefusedLine{"solid 100000.5", line1("'100000.5' is out of range: at most 100000")},
+        RefusedLine{"solid three", line1("'three' is not a number")},
+        RefusedLine{"Solid", line1("unknown statement 'Solid'")},
         // A word of binary bytes, and one too long to show whole.
         RefusedLine{"\x01\xff\x7f", line1("unknown statement '?" "?" "?'")},
         RefusedLine{"walk 1234567890123456789012345678901234567890x",
@@ -104,6 +118,7 @@ TEST(SceneFile, TakesEachStatement) {
     EXPECT_EQ(s.eye.x, 3.0);
     EXPECT_EQ(s.eye.z, -4.0);
     EXPECT_EQ(s.eye.turn, 45.0);
+    EXPECT_EQ(s.eye.line, 6);
     EXPECT_EQ(s.car.model, "SAM.3DS");
     EXPECT_EQ(s.car.x, 5.0f);
     EXPECT_EQ(s.car.z, 6.0f);
@@ -125,6 +140,32 @@ TEST(SceneFile, AnEmptyFileIsAnEmptySceneWithTheDefaults) {
         EXPECT_EQ(parsed.scene.car.z, -40.0f);
         EXPECT_EQ(parsed.scene.car.turn, 0.0f);
         EXPECT_EQ(parsed.scene.car.stop, 120.0f);
+        EXPECT_FALSE(parsed.scene.solid.has_value());
+    }
+}
+
+TEST(SceneFile, SolidTakesUpToThreeValuesAndDefaultsTheRest) {
+    struct Case {
+        const char* text;
+        double eye, step, radius;
+    };
+    using scenefile::kSolidEyeHeight, scenefile::kSolidStep, scenefile::kSolidRadius;
+    for (const Case& c : {
+             Case{"solid", kSolidEyeHeight, kSolidStep, kSolidRadius},
+             Case{"solid 1.7", 1.7, kSolidStep, kSolidRadius},
+             Case{"solid 1.7 0.3", 1.7, 0.3, kSolidRadius},
+             Case{"solid 1.7 0.3 0.25  # a person in metres", 1.7, 0.3, 0.25},
+             // A step or a radius of 0, and the largest values taken.
+             Case{"solid 3 0 0", 3.0, 0.0, 0.0},
+             Case{"solid 100000 100000 1e5", 1e5, 1e5, 1e5},
+         }) {
+        const scenefile::Parsed parsed = parse(std::string("# solid world\n") + c.text + "\n");
+        EXPECT_TRUE(parsed.messages.empty()) << c.text;
+        ASSERT_TRUE(parsed.scene.solid.has_value()) << c.text;
+        EXPECT_EQ(parsed.scene.solid->eye, c.eye) << c.text;
+        EXPECT_EQ(parsed.scene.solid->step, c.step) << c.text;
+        EXPECT_EQ(parsed.scene.solid->radius, c.radius) << c.text;
+        EXPECT_EQ(parsed.scene.solid->line, 2) << c.text;
     }
 }
 
@@ -160,15 +201,26 @@ TEST(SceneFile, LaterLinesReplaceEarlierOnesAndBadLinesLeaveTheRest) {
         "car sam 1 2 3 4\n"
         "car sam 5 6 7 8\n"
         "eye 1 1 1\n"
-        "eye 2 2 2\n");
+        "eye 2 2 2\n"
+        "solid 2 0.5\n"
+        "solid 4\n"
+        "solid 5 -1\n");
     EXPECT_EQ(parsed.messages, (std::vector<std::string>{
                                    "[SCENE] ERROR: 'data/scene.txt' line 2: negative radius '-1'",
                                    "[SCENE] ERROR: 'data/scene.txt' line 4: 'zero' is not a number",
+                                   "[SCENE] ERROR: 'data/scene.txt' line 11: negative step '-1'",
                                }));
     EXPECT_EQ(parsed.scene.walkRadius, 100.0);
     EXPECT_EQ(parsed.scene.placements.size(), 1u);
     EXPECT_EQ(parsed.scene.car.x, 5.0f);
     EXPECT_EQ(parsed.scene.eye.x, 2.0);
+    EXPECT_EQ(parsed.scene.eye.line, 8);
+    // A later `solid` line replaces the whole earlier one: its step goes back
+    // to the default; a refused one leaves the last good one.
+    ASSERT_TRUE(parsed.scene.solid.has_value());
+    EXPECT_EQ(parsed.scene.solid->eye, 4.0);
+    EXPECT_EQ(parsed.scene.solid->step, scenefile::kSolidStep);
+    EXPECT_EQ(parsed.scene.solid->line, 10);
 }
 
 TEST(SceneFile, WarnsOfModelsNotInDataAndKeepsTheLine) {

@@ -11,7 +11,8 @@ lines end in CR LF and name paths with backslashes, and whose window frame
 Wine draws itself around a child window holding the GL client area.
 
 The Linux program runs with the frame log preloaded (FRAME_LOG_LIBRARY,
-built beside it): a line for every buffer swap and every reshape. With it a
+built beside it): a line for every buffer swap and every reshape (and, in a
+view log of its own, every gluLookAt and gluPerspective: see views). With it a
 test waits for a frame drawn after its input was handled, and a picture is
 still when frames went on being drawn without changing it; a picture that
 merely stopped changing for a while proves nothing, as a program that falls
@@ -192,6 +193,8 @@ class Viewer:
             self.frame_log = FrameLog(os.path.join(self.workdir, "frames.log"))
             self.env["DOLMIRA_FRAME_LOG"] = self.frame_log.path
             self.env["LD_PRELOAD"] = " ".join(filter(None, [self.env.get("LD_PRELOAD"), FRAME_LOG_LIBRARY]))
+            self._view_log = os.path.join(self.workdir, "views.log")
+            self.env["DOLMIRA_VIEW_LOG"] = self._view_log
             self._stop_file = os.path.join(self.workdir, "stop-frame")
             self.env["DOLMIRA_FRAME_STOP"] = self._stop_file
             self._set_stop(self.stop_at_frame or 0)
@@ -372,6 +375,24 @@ class Viewer:
     def events(self):
         """Every swap and reshape so far, in order."""
         return list(self._log().read())
+
+    def views(self, kind="look"):
+        """The view log's complete lines of one kind, each as (frame, numbers...):
+        "look" gives the eye and the point looked at of every frame (frame,
+        ex, ey, ez, cx, cy, cz), "perspective" every projection set (frame,
+        fovy, aspect, near, far)."""
+        self._log()
+        try:
+            with open(self._view_log) as f:
+                text = f.read()
+        except FileNotFoundError:
+            return []
+        views = []
+        for line in text.split("\n")[:-1]:  # the last one may be half written
+            name, frame, *numbers = line.split()
+            if name == kind:
+                views.append((int(frame), *map(float, numbers)))
+        return views
 
     def wait_frame(self, number, timeout=WAIT):
         """Whether frame `number` was drawn within timeout."""

@@ -3,7 +3,9 @@ cpack made), unpacked into a fresh folder and run there as a user would: the
 program and the plan tool beside the data/ folder and the README, the demo
 scene loading cleanly, the start view as in the stored picture, and Escape
 ending it; the plan tool drawing the example scene file from data/ and
-writing it again."""
+writing it again; the hills example started from its own folder as the
+guide (packed beside it) says, loading its models and scene file cleanly,
+and walked: its solid thin wall stops a fast walk."""
 
 import os
 import re
@@ -15,11 +17,15 @@ import zipfile
 
 import harness
 import test_scene
+import test_solid
 
 PACKAGE = os.environ.get("DOLMIRA_PACKAGE", "")
 PROGRAM = "dolmira.exe" if harness.WINDOWS else "dolmira"
 PLAN_TOOL = "scene_plan.exe" if harness.WINDOWS else "scene_plan"
 EXAMPLE = "scene-example.txt"  # the demo's layout as a scene file; not scene.txt, which the viewer would take
+HILLS = os.path.join("examples", "hills")
+HILLS_MODELS = ["hills.3ds", "house.3ds", "ramp.3ds", "thinwall.3ds"]
+HILLS_FILES = HILLS_MODELS + ["meadow.bmp", "scene.txt"]
 
 
 def unpack(archive):
@@ -78,7 +84,7 @@ class PackageTest(unittest.TestCase):
     def test_unpacked_package_shows_the_demo_scene(self):
         top = self.unpacked()
         program = PROGRAM
-        self.assertEqual(sorted(os.listdir(top)), sorted([program, PLAN_TOOL, "data", "README.md"]))
+        self.assertEqual(sorted(os.listdir(top)), sorted([program, PLAN_TOOL, "data", "docs", "examples", "README.md"]))
         self.assertEqual(sorted(f for f in os.listdir(os.path.join(top, "data")) if f.endswith(".3ds")),
                          sorted(test_scene.MODELS))
         self.assertIn(EXAMPLE, os.listdir(os.path.join(top, "data")))
@@ -145,6 +151,37 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         with open(os.path.join(top, "again.txt"), "rb") as again, open(os.path.join(top, example), "rb") as packaged:
             self.assertEqual(again.read(), packaged.read())
+
+    def test_hills_example_starts_from_its_own_folder(self):
+        top = self.unpacked()
+        # The guide the README and the example scene file point to is there.
+        self.assertIn("own-scene.md", os.listdir(os.path.join(top, "docs")))
+        with open(os.path.join(top, "data", EXAMPLE), encoding="ascii") as f:
+            self.assertIn("docs/own-scene.md", f.read())
+        with open(os.path.join(top, "docs", "own-scene.md"), encoding="utf-8") as f:
+            self.assertIn("cd examples/hills", f.read())
+        folder = os.path.join(top, HILLS)
+        self.assertEqual(sorted(os.listdir(os.path.join(folder, "data"))), sorted(HILLS_FILES))
+
+        # Started from examples/hills, as a user does after `cd examples/hills`:
+        # its own data/ folder, not the demo's.
+        with harness.Viewer(program=os.path.join(top, PROGRAM), workdir=folder, make_data_folder=False) as v:
+            layout = "[SCENE] Layout 'data%sscene.txt' loaded (4 models placed)" % harness.SEP
+            self.assertTrue(v.wait_until(lambda: layout in v.lines()), v.output())
+            lines = v.lines()
+            stored = re.compile(r"^\[3DS\] Model '([^']*)' stored$")
+            self.assertEqual(sorted(stored.match(l).group(1) for l in lines if stored.match(l)), HILLS_MODELS)
+            self.assertIn("[BMP] Texture 'data%smeadow.bmp' loaded" % harness.SEP, lines)
+            # No line about the scene file or a model being wrong, and none
+            # about where the eye starts.
+            self.assertEqual([l for l in lines if "ERROR" in l or "WARNING" in l], [])
+            v.key("Escape")
+            self.assertEqual(v.wait_exit(), 1)
+
+    def test_hills_example_walk_stops_at_the_thin_wall(self):
+        # The example's scene is solid: a fast walk stops before its wall.
+        top = self.unpacked()
+        test_solid.walk_to_the_thin_wall(self, os.path.join(top, HILLS), os.path.join(top, PROGRAM))
 
 
 if __name__ == "__main__":

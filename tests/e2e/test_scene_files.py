@@ -1,6 +1,8 @@
 """The generated demo scene, file by file: an independent reader (assimp)
 agrees with what our loader reads from every model, and the pictures the
-models name are there, power-of-two sized, in all four image kinds."""
+models name are there, power-of-two sized, in all four image kinds. The
+same for the hills example, whose models must have the sizes the guide
+gives, and whose scene.txt must say what the guide shows."""
 
 import os
 import re
@@ -13,6 +15,10 @@ EXE = os.environ.get("DOLMIRA_EXE", os.path.join(os.path.dirname(__file__), "../
 DATA = os.environ.get("DOLMIRA_DATA", os.path.join(os.path.dirname(EXE), "data"))
 STATS = os.path.join(os.path.dirname(os.path.abspath(EXE)), "dolmira_model_stats")
 
+HILLS = os.path.join(os.path.dirname(EXE), "examples", "hills", "data")
+GUIDE = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "own-scene.md")
+
+HILLS_MODELS = ["hills.3ds", "house.3ds", "ramp.3ds", "thinwall.3ds"]
 MODELS = ["land.3ds", "droga_prosta.3ds", "droga_zakret.3ds", "droga_skrzyzowanie.3ds", "droga_przejscie.3ds",
           "droga_koniec.3ds", "zbiornik1.3ds", "zbiornik2.3ds", "zbiornik3.3ds", "sam.3ds"]
 
@@ -48,7 +54,9 @@ def assimp_reading(path):
 class SceneFilesTest(unittest.TestCase):
     def test_every_scene_file_is_there(self):
         missing = [name for name in MODELS if not os.path.isfile(os.path.join(DATA, name))]
-        self.assertEqual(missing, [], "run the build: it writes the demo scene into %s" % DATA)
+        missing += [name for name in HILLS_MODELS + ["scene.txt"] if not os.path.isfile(os.path.join(HILLS, name))]
+        self.assertEqual(missing, [], "run the build: it writes the demo scene into %s and the hills example "
+                         "into %s" % (DATA, HILLS))
 
     @unittest.skipUnless(shutil.which("assimp"), "assimp-utils is not installed")
     def test_assimp_reads_what_our_loader_reads(self):
@@ -56,9 +64,8 @@ class SceneFilesTest(unittest.TestCase):
         # corners of its own, so its meshes are our face groups and its
         # vertices three per triangle; the triangles, materials, texture
         # maps and the bounding box (in the same y-up axes) must agree.
-        for name in MODELS:
-            with self.subTest(model=name):
-                path = os.path.join(DATA, name)
+        for path in [os.path.join(DATA, n) for n in MODELS] + [os.path.join(HILLS, n) for n in HILLS_MODELS]:
+            with self.subTest(model=path):
                 ours, theirs = our_reading(path), assimp_reading(path)
                 self.assertGreater(ours["triangles"], 0)
                 self.assertEqual(theirs["faces"], ours["triangles"])
@@ -108,14 +115,53 @@ class SceneFilesTest(unittest.TestCase):
                 if name.startswith("droga_"):
                     self.assertEqual(ours["down"], 0, "road turned away from the sky")
 
+    def test_hills_models_have_the_sizes_the_guide_gives(self):
+        # Own axes, as our loader reads them: the house 14 x 14 with its
+        # floor's plinth 0.3 round it, its roof at 9.3; the ramp from its foot
+        # 12 before and 3 below its own origin to the ledge's end 6 after it,
+        # 4 wide; the thin wall one face 8 wide and 5 high, no thickness.
+        fits = {
+            "house.3ds": ((-7.3, 0, -7.3), (7.3, 9.3, 7.3)),
+            "ramp.3ds": ((-12, -3, -2), (6, 0, 2)),
+            "thinwall.3ds": ((-4, 0, 0), (4, 5, 0)),
+        }
+        for name in HILLS_MODELS:
+            with self.subTest(model=name):
+                ours = our_reading(os.path.join(HILLS, name))
+                if name == "hills.3ds":
+                    self.assertEqual((ours["min"][0], ours["min"][2], ours["max"][0], ours["max"][2]),
+                                     (-120, -120, 120, 120))
+                    self.assertAlmostEqual(ours["min"][1], 0.0, places=4)  # the plain
+                    self.assertGreater(ours["max"][1], 20)  # the ridge beyond the walk circle
+                    self.assertLessEqual(ours["triangles"], 2 * 40 * 40)
+                    self.assertEqual(ours["down"], 0, "ground turned away from the sky")
+                    continue
+                if name == "thinwall.3ds":
+                    self.assertEqual(ours["triangles"], 2)
+                for got, want in zip(ours["min"] + ours["max"], fits[name][0] + fits[name][1]):
+                    self.assertAlmostEqual(got, want, places=3)
+
+    def test_hills_scene_is_the_one_in_the_guide(self):
+        def statements(text):
+            return [l.split() for l in text.splitlines() if l.strip() and not l.lstrip().startswith("#")]
+        with open(os.path.join(HILLS, "scene.txt"), encoding="ascii") as f:
+            written = statements(f.read())
+        with open(GUIDE, encoding="utf-8") as f:
+            guide = f.read()
+        block = re.search(r"<!-- hills scene -->\s*```\n(.*?)```", guide, re.S)
+        self.assertIsNotNone(block, "docs/own-scene.md has no block after its <!-- hills scene --> mark")
+        self.assertEqual(written, statements(block.group(1)))
+        self.assertIn(["solid", "3", "1", "0.75"], written)
+
     def test_named_pictures_exist_in_all_four_kinds(self):
         kinds = set()
-        for name in MODELS:
-            with open(os.path.join(DATA, name), "rb") as f:
+        named = [(DATA, n) for n in MODELS] + [(HILLS, n) for n in HILLS_MODELS]
+        for folder, name in named:
+            with open(os.path.join(folder, name), "rb") as f:
                 maps = set(re.findall(rb"([a-z0-9_]+\.(?:bmp|tga))\x00", f.read()))
             for map_name in sorted(m.decode() for m in maps):
                 with self.subTest(model=name, picture=map_name):
-                    with open(os.path.join(DATA, map_name), "rb") as f:
+                    with open(os.path.join(folder, map_name), "rb") as f:
                         header = f.read(54)
                     if map_name.endswith(".bmp"):
                         self.assertEqual(header[:2], b"BM")

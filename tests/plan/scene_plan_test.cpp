@@ -138,6 +138,45 @@ TEST(ScenePlan, RefusesWhatItCannotDo) {
     EXPECT_NE(err.str().find("cannot read"), std::string::npos);
 }
 
+TEST(ScenePlan, TheLegendSaysWhetherTheModelsAreSolidAndWithWhichValues) {
+    struct Case {
+        const char* scene;
+        std::vector<std::string> notes;  // legend lines expected, whole
+        const char* err;                 // expected on the console; "" for no scene line
+    };
+    const std::string flat = "The eye stays 3 above the ground, inside the walk circle and out of the dashed blue rectangles.";
+    const auto solid = [](const char* eye, const char* step, const char* radius) {
+        return std::vector<std::string>{
+            std::string("The models are solid: the eye stands ") + eye + " above the surface under it, steps at most " +
+                step + " up or down",
+            std::string("and keeps ") + radius +
+                " from every other face; it stays inside the walk circle and out of the dashed blue rectangles."};
+    };
+    for (const Case& c : {
+             Case{"place box 0 0 0\n", {flat}, ""},
+             Case{"solid\nplace box 0 0 0\n", solid("3", "1", "0.75"), ""},
+             Case{"place box 0 0 0\nsolid 1.7 0.3 0.25\n", solid("1.7", "0.3", "0.25"), ""},
+             // A refused line leaves the models as they were.
+             Case{"place box 0 0 0\nsolid 3 -1\n", {flat}, "line 2: negative step '-1'"},
+         }) {
+        TempDir dir;
+        dir.write("data/box.3ds", boxModel());
+        const PlanRun run = scenePlan(dir, c.scene);
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const std::string& note : c.notes) {
+            EXPECT_NE(run.svg.find(">" + note + "</text>"), std::string::npos) << c.scene << note;
+        }
+        const bool solidShown = run.svg.find("models are solid") != std::string::npos;
+        const bool flatShown = run.svg.find(flat) != std::string::npos;
+        EXPECT_NE(solidShown, flatShown) << c.scene;
+        if (*c.err == '\0') {
+            EXPECT_EQ(run.err.find("[SCENE]"), std::string::npos) << run.err;
+        } else {
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST(ScenePlan, WritesTheBuiltInSceneAsTheWriterMakesIt) {
     TempDir dir;
     const std::string path = (dir.path() / "scene-example.txt").string();

@@ -38,5 +38,8 @@ struct SceneFile {
 };
 // Every model and picture of the scene, ready to write beside each other.
 std::vector<SceneFile> sceneFiles();
+// The hills example's data folder: its models, the terrain's map and the
+// scene.txt that places them with the models solid.
+std::vector<SceneFile> hillsFiles();
 
 }  // namespace scene

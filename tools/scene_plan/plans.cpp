@@ -109,6 +109,22 @@ std::string eyeNote(const std::string& keptOut) {
            " above the ground, inside the walk circle and out of the dashed blue " + keptOut + ".";
 }
 
+// A value as a person wrote it: "1.7", not the double's seventeen digits.
+std::string shortText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// With `solid` the eye's height is over whatever surface is under it; two
+// lines, as one would run past the picture's edge.
+std::vector<std::string> solidNotes(const scenefile::Solid& solid) {
+    return {"The models are solid: the eye stands " + shortText(solid.eye) +
+                " above the surface under it, steps at most " + shortText(solid.step) + " up or down",
+            "and keeps " + shortText(solid.radius) +
+                " from every other face; it stays inside the walk circle and out of the dashed blue rectangles."};
+}
+
 std::string speedNote(double speed) {
     char text[120];
     std::snprintf(text, sizeof text,
@@ -237,9 +253,13 @@ PlanInput scenePlan(const scenefile::Scene& scene, const ModelFolder& folder, co
     plan.notes = {
         "Position: where the model's own origin goes (dot); arrow: its own +z; outline: the model's extent on the ground.",
         "Each outline is read from the model's file; " + carNote(),
-        eyeNote("rectangles"),
-        speedNote(VehicleState{}.speed),
     };
+    if (scene.solid) {
+        for (std::string& note : solidNotes(*scene.solid)) plan.notes.push_back(std::move(note));
+    } else {
+        plan.notes.push_back(eyeNote("rectangles"));
+    }
+    plan.notes.push_back(speedNote(VehicleState{}.speed));
     if (!without.empty()) {
         std::string note = "Red: no usable model file, drawn as a cross at its origin:";
         std::size_t listed = 0;

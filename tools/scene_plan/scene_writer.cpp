@@ -35,7 +35,8 @@ constexpr const char* kHeader =
     "# To lay out a scene of your own, copy or rename this file to data/scene.txt,\n"
     "# in the data folder beside the viewer, and edit it: the viewer then takes its\n"
     "# scene from this file instead of the built-in one, and picks up changes to it\n"
-    "# while it runs. docs/own-scene.md tells more. Draw its plan, seen from above, with\n"
+    "# while it runs. The guide, docs/own-scene.md (in the docs folder beside data/),\n"
+    "# tells more. Draw its plan, seen from above, with\n"
     "#   scene_plan --scene data/scene.txt --data data plan.svg\n"
     "#\n"
     "# One statement a line; lengths in model units, turns in degrees about y\n"
@@ -46,6 +47,15 @@ constexpr const char* kHeader =
     "#   eye X Z TURN               where the eye starts; TURN 0 looks towards +z\n"
     "#   car MODEL X Z TURN STOP    the car's model, start, heading (0 drives towards +z)\n"
     "#                              and the radius of the circle it stops outside\n";
+
+// The `solid` statement's lines of the header, with the defaults it takes.
+std::string solidHeader() {
+    const auto value = [](double v) { return formatted("%g", v); };
+    return "#   solid [EYE [STEP [RADIUS]]] the models are solid: the eye stands EYE above the\n"
+           "#                              surface under it (" + value(scenefile::kSolidEyeHeight) +
+           "), steps at most STEP up or down (" + value(scenefile::kSolidStep) + ")\n"
+           "#                              and keeps RADIUS from walls (" + value(scenefile::kSolidRadius) + ")\n";
+}
 
 }  // namespace
 
@@ -59,7 +69,7 @@ std::string doubleText(double value) { return formatted("%.17g", snapped(value))
 std::string builtInSceneText() {
     const ReplayOf<double> replay = replayPrecise(layout::sceneRows());
     if (!replay.problem.empty()) return "";
-    std::string text = kHeader;
+    std::string text = kHeader + solidHeader();
 
     text += "\n# The models, in the viewer's drawing order.\n";
     for (const PlacementOf<double>& p : replay.placements) {

@@ -6,9 +6,14 @@
    merely stopped changing proves nothing: a stalled program draws nothing.
    When DOLMIRA_FRAME_STOP names a file holding a frame number, the program
    stops itself (SIGSTOP) once that frame is on the screen, so that a test
-   can look at exactly that frame and type keys that act before the next. */
+   can look at exactly that frame and type keys that act before the next.
+   When DOLMIRA_VIEW_LOG names a file, every gluLookAt is written there
+   ("look N EX EY EZ CX CY CZ", N the frame it is drawn in) and every
+   gluPerspective ("perspective N FOVY ASPECT NEAR FAR"): where the eye stands
+   and what it sees, learnt without changing a call the program makes. */
 #define _GNU_SOURCE
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <signal.h>
@@ -38,9 +43,47 @@ static unsigned long stopFrame(void) {
     return frame;
 }
 
+static unsigned long swaps;
+
+static FILE* viewFile(void) {
+    static FILE* file;
+    static int opened;
+    if (!opened) {
+        opened = 1;
+        const char* path = getenv("DOLMIRA_VIEW_LOG");
+        if (path != NULL) file = fopen(path, "w");
+    }
+    return file;
+}
+
+void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX, GLdouble centreY, GLdouble centreZ,
+               GLdouble upX, GLdouble upY, GLdouble upZ) {
+    static void (*look)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
+    if (look == NULL)
+        look = (void (*)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble,
+                         GLdouble))dlsym(RTLD_NEXT, "gluLookAt");
+    FILE* file = viewFile();
+    if (file != NULL) {
+        fprintf(file, "look %lu %.17g %.17g %.17g %.17g %.17g %.17g\n", swaps + 1, eyeX, eyeY, eyeZ, centreX, centreY,
+                centreZ);
+        fflush(file);
+    }
+    look(eyeX, eyeY, eyeZ, centreX, centreY, centreZ, upX, upY, upZ);
+}
+
+void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+    static void (*perspective)(GLdouble, GLdouble, GLdouble, GLdouble);
+    if (perspective == NULL) perspective = (void (*)(GLdouble, GLdouble, GLdouble, GLdouble))dlsym(RTLD_NEXT, "gluPerspective");
+    FILE* file = viewFile();
+    if (file != NULL) {
+        fprintf(file, "perspective %lu %.17g %.17g %.17g %.17g\n", swaps + 1, fovy, aspect, zNear, zFar);
+        fflush(file);
+    }
+    perspective(fovy, aspect, zNear, zFar);
+}
+
 void glutSwapBuffers(void) {
     static void (*swap)(void);
-    static unsigned long swaps;
     if (swap == NULL) swap = (void (*)(void))dlsym(RTLD_NEXT, "glutSwapBuffers");
     swap();
     /* The picture is on the X server before the swap is written down. */
