@@ -98,9 +98,24 @@ protected:
         return {lists, textures};
     }
 
+    // Loads the library of data/ and starts a layout watch on `scene`,
+    // written as data/scene.txt.
+    LayoutWatch& startLayout(const std::string& scene) {
+        dir.write("data/scene.txt", Bytes(scene.begin(), scene.end()));
+        printed([&] {
+            loadModelLibrary();
+            layout.start(LayoutWatch::Clock::now());
+        });
+        return layout;
+    }
+
     TempDir dir;
     ScopedCurrentDirectory here{dir.path()};
     HeadlessGL gl;
+    CameraState eye;
+    WalkArea walk;
+    VehicleState car;
+    LayoutWatch layout{{eye, walk, car}};
 };
 
 TEST_F(LibraryReload, TheFirstFrameAfterAReloadShowsTheNewVersionInTheSameModel) {
@@ -202,16 +217,7 @@ TEST_F(LibraryReload, ARemovedModelGoesWithItsNamesAndANewOneShowsInItsFirstFram
 // never pointing to a model that is gone.
 TEST_F(LibraryReload, TheLayoutFindsItsModelsAgainAfterAChange) {
     write("a.3ds", square(kRed));
-    const std::string text = "place a 0 0 0\nplace B 1 0 0\nplace a.3ds 2 0 0\ncar b 0 0 0 1\n";
-    dir.write("data/scene.txt", Bytes(text.begin(), text.end()));
-    CameraState eye;
-    WalkArea walk;
-    VehicleState car;
-    LayoutWatch watch({eye, walk, car});
-    printed([&] {
-        loadModelLibrary();
-        watch.start(LayoutWatch::Clock::now());
-    });
+    LayoutWatch& watch = startLayout("place a 0 0 0\nplace B 1 0 0\nplace a.3ds 2 0 0\ncar b 0 0 0 1\n");
     ASSERT_NE(watch.fileLayout(), nullptr);
     Model3DS* a = findModel("a.3ds");
     const auto placed = [&] {
@@ -267,16 +273,7 @@ Bytes floorAt(float height) {
 // again; never a form kept from before.
 TEST_F(LibraryReload, TheSolidGroundFollowsReloadedAndRemovedModels) {
     write("floor.3ds", floorAt(0.5f));
-    const std::string text = "place floor 0 0 0\nplace floor 10 0 0\nsolid\n";
-    dir.write("data/scene.txt", Bytes(text.begin(), text.end()));
-    CameraState eye;
-    WalkArea walk;
-    VehicleState car;
-    LayoutWatch watch({eye, walk, car});
-    printed([&] {
-        loadModelLibrary();
-        watch.start(LayoutWatch::Clock::now());
-    });
+    LayoutWatch& watch = startLayout("place floor 0 0 0\nplace floor 10 0 0\nsolid\n");
     const auto groundAt = [&](double x) -> std::optional<double> {
         if (watch.solidWorld() == nullptr) return std::nullopt;
         return watch.solidWorld()->groundBelow(x, 0.0, 100.0);
