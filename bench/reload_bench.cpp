@@ -260,7 +260,10 @@ int reload(int repeat) {
     std::printf("  parts: loader %.0f / %.0f, record %.0f / %.0f, delete lists and textures %.0f / %.0f, "
                 "free old arrays %.0f / %.0f\n",
                 construct.wall, construct.cpu, record.wall, record.cpu, release.wall, release.cpu, swap.wall, swap.cpu);
-    std::printf("  start-up load + first frame: median %.0f / %.0f\n", percentile(loadWall, 0.5),
+    // Only the first start-up takes its memory fresh from the system, as the
+    // viewer's own start-up does; later ones reuse what the removal freed.
+    std::printf("  start-up load + first frame: first %.0f / %.0f (fresh memory, as the viewer starts), "
+                "median %.0f / %.0f\n", loadWall.front(), loadCpu.front(), percentile(loadWall, 0.5),
                 percentile(loadCpu, 0.5));
     std::printf("  reload (load, record, delete old): median %.0f / %.0f\n", percentile(reloadWall, 0.5),
                 percentile(reloadCpu, 0.5));
