@@ -23,7 +23,6 @@
 // process's, Mesa's rendering threads included): the machine is shared.
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <GL/osmesa.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,6 +49,7 @@
 #include "app/model_library.h"
 #include "app/scene_file.h"
 #include "app/vehicle.h"
+#include "bench/osmesa_context.h"
 #include "render/material_state.h"
 #include "tools/writers/model_writer.h"
 
@@ -122,24 +122,11 @@ private:
 };
 
 // The viewer's window is 640 x 480; the context draws into memory.
-class Context {
+class Context : OsMesaContext {
 public:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 480;
-    Context() : buffer_(std::size_t{kWidth} * kHeight * 4) {
-        context_ = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-        if (context_ == nullptr || !OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) {
-            std::fprintf(stderr, "no OSMesa context\n");
-            std::exit(1);
-        }
-    }
-    ~Context() { OSMesaDestroyContext(context_); }
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
-
-private:
-    std::vector<unsigned char> buffer_;
-    OSMesaContext context_ = nullptr;
+    Context() : OsMesaContext(kWidth, kHeight) {}
 };
 
 // Models and scene files -------------------------------------------------

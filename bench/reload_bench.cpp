@@ -18,7 +18,6 @@
 //
 // Times are wall and processor time (the whole process's): the machine is shared.
 #include <GL/gl.h>
-#include <GL/osmesa.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,6 +35,7 @@
 
 #include "app/library_watch.h"
 #include "app/model_library.h"
+#include "bench/osmesa_context.h"
 #include "platform/folder_scan.h"
 #include "tools/writers/image_writer.h"
 #include "tools/writers/model_writer.h"
@@ -44,21 +44,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Context {
-    Context() : buffer_(64 * 64 * 4) {
-        context_ = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-        if (context_ == nullptr || !OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, 64, 64)) {
-            std::fprintf(stderr, "no OSMesa context\n");
-            std::exit(1);
-        }
-    }
-    ~Context() { OSMesaDestroyContext(context_); }
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
-
-private:
-    std::vector<unsigned char> buffer_;
-    OSMesaContext context_ = nullptr;
+// The loader reserves display lists and texture objects: a real context.
+struct Context : OsMesaContext {
+    Context() : OsMesaContext(64, 64) {}
 };
 
 void writeFile(const std::filesystem::path& path, const writers::Bytes& bytes) {

@@ -14,7 +14,6 @@
 // is shared, and wall time there mostly measures waiting for a core. For
 // comparison, the same read-back as RGB, which Mesa serves by a slow path.
 #include <GL/gl.h>
-#include <GL/osmesa.h>
 #include <time.h>
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 
 #include "app/frame_capture.h"
 #include "app/screenshot.h"
+#include "bench/osmesa_context.h"
 
 namespace {
 
@@ -95,12 +95,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--width") == 0) width = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--height") == 0) height = std::max(1, std::atoi(argv[i + 1]));
     }
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(width) * height * 4);
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (context == nullptr || !OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, width, height)) {
-        std::fprintf(stderr, "no OSMesa context\n");
-        return 1;
-    }
+    const OsMesaContext context(width, height);
     drawFrame(3000);
 
     const std::filesystem::path folder = std::filesystem::absolute("screenshot-bench");
@@ -148,7 +143,6 @@ int main(int argc, char** argv) {
     }
     std::filesystem::current_path(folder.parent_path());
     std::filesystem::remove_all(folder);
-    OSMesaDestroyContext(context);
 
     std::printf("screenshot of %d x %d, %d runs, PNG of %zu bytes, %d saved lines\n", width, height, repeat, bytes,
                 lines);

@@ -11,7 +11,6 @@
 //
 //   build-bench/bench/solid_bench [--benchmark_repetitions=5 ...]
 #include <GL/gl.h>
-#include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,24 +24,14 @@
 #include "app/camera.h"
 #include "app/solid_world.h"
 #include "app/walker.h"
+#include "bench/osmesa_context.h"
 #include "model/model_types.h"
 #include "tools/writers/model_writer.h"
 
 namespace {
 
 // A headless GL context for the loader (material blocks reserve lists).
-void makeContext() {
-    static std::vector<unsigned char> buffer(64 * 64 * 4);
-    static OSMesaContext context = [] {
-        OSMesaContext c = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-        if (c == nullptr || !OSMesaMakeCurrent(c, buffer.data(), GL_UNSIGNED_BYTE, 64, 64)) {
-            std::fprintf(stderr, "no OSMesa context\n");
-            std::exit(1);
-        }
-        return c;
-    }();
-    (void)context;
-}
+void makeContext() { static OsMesaContext context(64, 64); }
 
 const std::string& largeFile() {
     static const std::string path = [] {

@@ -16,7 +16,7 @@ import unittest
 
 import harness
 from harness import SEP, WINDOWS, Viewer
-from test_layout_file import wait_scene_lines, write_scene
+from test_layout_file import hold_drag, wait_scene_lines, write_scene
 
 BUILD = os.path.dirname(os.path.abspath(harness.EXE))
 DATA = os.environ.get("DOLMIRA_DATA", os.path.join(BUILD, "data"))
@@ -65,15 +65,7 @@ def drag(viewer, pixels_up, pixels_right=0):
     """Holds the left button down at the window's middle and moves up (and
     right), while the program is paused where there is a frame log: the
     speed is taken up between two frames."""
-    start = (320, 240)
-    to = (320 + pixels_right, 240 - pixels_up)
-    if FRAME_LOG:
-        with viewer.paused():
-            viewer.mouse_down(1, *start)
-            viewer.mouse_move(*to)
-    else:
-        viewer.mouse_down(1, *start)
-        viewer.mouse_move(*to)
+    hold_drag(viewer, (320, 240), (320 + pixels_right, 240 - pixels_up))
 
 
 def eye_after(viewer, since, still=10):
