@@ -21,7 +21,7 @@ using Status = DecodedImage::Status;
 
 // A progressive file may hold any number of scans, each a full pass over
 // the image: a small file of thousands of scans costs minutes. Real files
-// have about ten.
+// have about ten; one with more than this is taken as not readable.
 constexpr int kMaxScans = 256;
 
 struct JpegJob {
@@ -78,7 +78,7 @@ Status readImage(JpegJob* job, const unsigned char* data, std::size_t size, unsi
     job->errors.emit_message = onMessage;
     if (setjmp(job->jump)) {
         jpeg_destroy_decompress(&info);
-        return job->tooManyScans ? Status::TooLarge : job->ranOut ? Status::Truncated : Status::NotReadable;
+        return job->ranOut && !job->tooManyScans ? Status::Truncated : Status::NotReadable;
     }
     jpeg_create_decompress(&info);
     job->progress.progress_monitor = onProgress;
