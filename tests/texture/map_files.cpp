@@ -7,6 +7,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <jpeglib.h>
 #include <zlib.h>
@@ -149,7 +151,10 @@ Bytes pngFile(const Picture& picture, PngKind kind, bool interlaced) {
     return out;
 }
 
-Bytes jpegFile(const Picture& picture, bool grey, bool progressive, int quality, bool subsampled) {
+namespace {
+
+Bytes compressJpeg(const Picture& picture, bool grey, bool progressive, int quality, bool subsampled,
+                   const std::vector<jpeg_scan_info>* scans) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -167,6 +172,10 @@ Bytes jpegFile(const Picture& picture, bool grey, bool progressive, int quality,
         for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
     }
     if (progressive) jpeg_simple_progression(&info);
+    if (scans != nullptr) {
+        info.scan_info = scans->data();
+        info.num_scans = int(scans->size());
+    }
     jpeg_start_compress(&info, TRUE);
     Bytes row;
     for (int y = 0; y < picture.height; ++y) {
@@ -184,6 +193,32 @@ Bytes jpegFile(const Picture& picture, bool grey, bool progressive, int quality,
     Bytes out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+}  // namespace
+
+Bytes jpegFile(const Picture& picture, bool grey, bool progressive, int quality, bool subsampled) {
+    return compressJpeg(picture, grey, progressive, quality, subsampled, nullptr);
+}
+
+Bytes jpegManyScans(const Picture& picture) {
+    std::vector<jpeg_scan_info> scans;
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = 3;
+    dc.component_index[0] = 0, dc.component_index[1] = 1, dc.component_index[2] = 2;
+    scans.push_back(dc);  // all DC coefficients at full precision
+    for (int component = 0; component < 3; ++component) {
+        for (int band = 1; band < 64; ++band) {
+            for (const auto& [ah, al] : {std::pair{0, 2}, std::pair{2, 1}, std::pair{1, 0}}) {
+                jpeg_scan_info scan{};
+                scan.comps_in_scan = 1;
+                scan.component_index[0] = component;
+                scan.Ss = band, scan.Se = band, scan.Ah = ah, scan.Al = al;
+                scans.push_back(scan);
+            }
+        }
+    }
+    return compressJpeg(picture, false, true, 95, false, &scans);
 }
 
 namespace {

@@ -26,6 +26,11 @@ Bytes pngFile(const Picture& picture, PngKind kind, bool interlaced = false);
 // Baseline or progressive, grey (the red channel) or colour, 4:4:4 unless `subsampled`.
 Bytes jpegFile(const Picture& picture, bool grey, bool progressive, int quality = 95, bool subsampled = false);
 
+// A progressive colour JPEG of 1 + 3 x 63 x 3 = 568 scans: each component's
+// each coefficient band first sent in three steps of precision. Valid, and
+// more than any real file holds.
+Bytes jpegManyScans(const Picture& picture);
+
 // BMP: 8-bit (or 4-bit) palette, uncompressed; RLE8 and RLE4 with runs,
 // literal strings and end-of-line codes; 16-bit 5-5-5.
 Bytes bmpPalette(const Picture& picture, int bits);

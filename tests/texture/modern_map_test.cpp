@@ -288,6 +288,8 @@ TEST_F(ModernMapTest, BrokenMapsAreRefusedWithTheirLine) {
         {"JPEG cut in its header", "head.jpg", prefix(jpeg, 60), {"[JPG] ERROR: Texture '{}' is truncated"}},
         {"JPEG of zero height", "zero.jpg", withJpegSize(jpeg, 32, 0),
          {"[JPG] ERROR: Texture '{}' is not a readable JPEG image"}},
+        {"JPEG of 568 scans", "scans.jpg", map_files::jpegManyScans(quadrants(false)),
+         {"[JPG] ERROR: Texture '{}' is not a readable JPEG image"}},
         {"JPEG bomb", "bomb.jpg", withJpegSize(jpeg, 60000, 60000),
          {"[JPG] ERROR: Texture '{}' is 60000 x 60000, larger than the viewer takes"}},
         {"RLE BMP cut short", "cut.bmp", prefix(rle, rle.size() - 40), {"[BMP] ERROR: Texture '{}' is truncated"}},
