@@ -112,7 +112,13 @@ Status readImage(JpegJob* job, const unsigned char* data, std::size_t size, unsi
         // Bottom row first: the first scan line goes last.
         unsigned char* row = job->image->pixels.data() + stride * (info.output_height - 1 - info.output_scanline);
         JSAMPROW target = cmyk ? cmykRow : row;
-        if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
+        if (jpeg_read_scanlines(&info, &target, 1) != 1) {
+            // Not with a memory source, which never runs dry; but the buffer
+            // is not zeroed, so rows never written would show whatever it held.
+            std::fill(job->image->pixels.begin(), job->image->pixels.begin() + std::ptrdiff_t(stride) *
+                          std::ptrdiff_t(info.output_height - info.output_scanline), 0);
+            break;
+        }
         if (cmyk) {
             cmykToRgb(cmykRow, info.output_width);
             std::copy(cmykRow, cmykRow + stride, row);

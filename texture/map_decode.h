@@ -5,9 +5,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace texture {
+
+// Leaves new elements uninitialised: a decoder writes every pixel byte, and
+// zeroing tens of megabytes first would cost a good part of a decode.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PixelBytes = std::vector<unsigned char, UninitialisedAllocator<unsigned char>>;
 
 // What a map may be at most. A side beyond GL_MAX_TEXTURE_SIZE is scaled
 // down at upload; these bound what is decoded at all (256 MB of RGBA).
@@ -34,7 +59,7 @@ struct DecodedImage {
     int channels = 0;  // 3: red, green, blue; 4: with alpha
     // width * height * channels bytes, rows unpadded, bottom row first (as
     // OpenGL takes them). Meaningful when Decoded or PartlyDecoded.
-    std::vector<unsigned char> pixels;
+    PixelBytes pixels;
 };
 
 // The kind a file's first bytes tell: PNG and JPEG signatures, "BM".
