@@ -1,5 +1,5 @@
 // Reload benchmark: what the watch on data/'s models and maps costs the
-// viewer, with its own LibraryWatch and model library in a headless OSMesa
+// viewer, with its own ModelFolderWatch and model library in a headless OSMesa
 // context. Run in a scratch folder: it writes data/ there.
 //
 //   reload_bench look [--models N] [--looks N]
@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "app/library_watch.h"
-#include "app/model_library.h"
+#include "app/library/model_folder_watch.h"
+#include "app/library/model_library.h"
 #include "bench/osmesa_context.h"
 #include "platform/folder_scan.h"
 #include "tools/writers/image_writer.h"
@@ -110,7 +110,7 @@ int look(int models, int looks) {
     Context context;
     quiet([] { loadModelLibrary(); });
     int calls = 0;
-    LibraryWatch watch([&](const std::vector<std::string>&) { ++calls; });
+    ModelFolderWatch watch([&](const std::vector<std::string>&) { ++calls; });
     auto t = Clock::now();
     watch.start(t);
 
@@ -126,7 +126,7 @@ int look(int models, int looks) {
         Steps out;
         for (int l = 0; l < looks; ++l) {
             if (busy) writeFile("data/note.txt", {static_cast<unsigned char>(l)});
-            t += LibraryWatch::kLookEvery;
+            t += ModelFolderWatch::kLookEvery;
             double total = 0.0;
             // The steps of one look, from the one that begins it to the one that acts on it.
             for (bool more = true; more;) {
@@ -151,7 +151,7 @@ int look(int models, int looks) {
         const auto begin = Clock::now();
         std::vector<platform::StampedEntry> found;
         platform::FolderScan scan(std::filesystem::absolute("data").string());
-        while (scan.next(1u << 20, ModelWatch::endings(), found)) {
+        while (scan.next(1u << 20, ReloadRules::endings(), found)) {
         }
         whole.push_back(microseconds(Clock::now() - begin));
     }
@@ -160,9 +160,9 @@ int look(int models, int looks) {
     {
         std::vector<platform::StampedEntry> found;
         platform::FolderScan scan(std::filesystem::absolute("data").string());
-        while (scan.next(1u << 20, ModelWatch::endings(), found)) {
+        while (scan.next(1u << 20, ReloadRules::endings(), found)) {
         }
-        ModelWatch decisions;
+        ReloadRules decisions;
         decisions.start(found);
         for (int l = 0; l < looks; ++l) {
             const auto begin = Clock::now();

@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame_capture.h"
-#include "app/screenshot.h"
+#include "app/capture/frame_readback.h"
+#include "app/capture/screenshot_files.h"
 #include "bench/osmesa_context.h"
 
 namespace {
