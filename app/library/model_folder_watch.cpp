@@ -47,6 +47,14 @@ void ModelFolderWatch::start(Clock::time_point now) {
 }
 
 void ModelFolderWatch::step(Clock::time_point now) {
+    // What is built from a loaded model (its solid form) is built in a step
+    // of its own, after the one that loaded it.
+    if (!loadedUntold_.empty()) {
+        const std::vector<std::string> loaded = std::move(loadedUntold_);
+        loadedUntold_.clear();
+        if (modelsChanged_) modelsChanged_(loaded);
+        return;
+    }
     if (actionsPending()) {
         actOnPending();
         return;
@@ -76,7 +84,8 @@ void ModelFolderWatch::step(Clock::time_point now) {
 
 void ModelFolderWatch::actOnPending() {
     using Kind = ReloadRules::Action::Kind;
-    std::vector<std::string> changed;
+    std::vector<std::string> dropped;  // told at once: nothing may point to them after this step
+    std::vector<std::string>& changed = loadedUntold_;
     bool loaded = false;
     while (!loaded && actionsPending()) {
         if (!mapModels_.empty()) {
@@ -110,7 +119,7 @@ void ModelFolderWatch::actOnPending() {
             case Kind::Drop:
                 if (removeModel(name)) {
                     platform::printLine("[3DS] Model '" + pathInData(name) + "' removed");
-                    changed.push_back(name);
+                    dropped.push_back(name);
                 }
                 break;
             case Kind::MapChanged: {
@@ -122,5 +131,5 @@ void ModelFolderWatch::actOnPending() {
             }
         }
     }
-    if (!changed.empty() && modelsChanged_) modelsChanged_(changed);
+    if (!dropped.empty() && modelsChanged_) modelsChanged_(dropped);
 }

@@ -34,8 +34,11 @@ public:
     static constexpr Clock::duration kStepBudget = std::chrono::microseconds(250);
     static constexpr std::size_t kEntriesPerCheck = 8;
 
-    // Called after any model was loaded, reloaded or removed, with the
-    // names of those files, before the next frame.
+    // Called with the names of the files of models removed, before the next
+    // frame; and of models loaded or reloaded, in the idle step after the
+    // one that loaded them (they are drawn in between, their old solid form
+    // still walked), so that the load and what is built from the model share
+    // no step.
     using ModelsChanged = std::function<void(const std::vector<std::string>& files)>;
 
     explicit ModelFolderWatch(ModelsChanged modelsChanged) : modelsChanged_(std::move(modelsChanged)) {}
@@ -66,7 +69,7 @@ private:
     std::string folder() const;
     std::vector<platform::StampedEntry> readWholeFolder() const;
     // Carries out the pending decisions in order until one has loaded a
-    // model; tells modelsChanged_ of what changed.
+    // model; tells modelsChanged_ of models removed.
     void actOnPending();
 
     ModelsChanged modelsChanged_;
@@ -79,7 +82,8 @@ private:
     std::deque<std::string> mapModels_;  // models still to read again for the map `mapName_`
     std::string mapName_;
     bool mapAnnounced_ = false;
-    std::vector<std::string> tried_;  // models read again in this look, whether or not they loaded
+    std::vector<std::string> tried_;
+    std::vector<std::string> loadedUntold_;  // loaded or reloaded, modelsChanged_ not yet called  // models read again in this look, whether or not they loaded
     Clock::time_point lastLook_{};
     Clock::time_point lastRead_{};  // the last look that read the folder
 };

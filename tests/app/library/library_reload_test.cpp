@@ -412,7 +412,7 @@ TEST_F(LibraryReload, ModelsArrivingTogetherLoadOnePerStep) {
     const auto name = [](int i) { return std::string("m").append(std::to_string(i)).append(".3ds"); };
     for (int i = 0; i < kModels; ++i) write(name(i), square(kGreen));
     int mostInOneStep = 0, stored = 0;
-    for (int steps = 0; steps < 400 && stored < kModels; ++steps) {
+    for (int steps = 0; steps < 400 && told.size() < static_cast<std::size_t>(kModels); ++steps) {
         const auto lines = printed([&] { watch.step(t += 50ms); });
         const int inThisStep = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
             return l.find("' stored") != std::string::npos;
