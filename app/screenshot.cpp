@@ -36,7 +36,9 @@ std::optional<std::uint32_t> lowestFreeNumber(const std::function<bool(std::uint
     return std::nullopt;
 }
 
-std::string temporaryName(const std::string& name) { return name + ".tmp"; }
+std::string temporaryName(const std::string& name) {
+    return name + "." + std::to_string(platform::processId()) + ".tmp";
+}
 
 namespace {
 
@@ -49,7 +51,7 @@ void append(void* context, void* data, int size) {
 enum class Written { Whole, NotOpened, Partly };
 
 Written writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = platform::createNewFile(path);
     if (file == nullptr) return Written::NotOpened;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fflush(file) == 0 && written;  // a full disk may only show here
@@ -76,7 +78,7 @@ bool save(const Picture& picture, const std::string& name) {
 
     const std::string temporary = temporaryName(name);
     const Written written = writeWhole(temporary, png);
-    // Whatever stands at the temporary name when it cannot be opened is not
+    // Whatever stands at the temporary name when it cannot be made is not
     // ours to remove (remove() takes an empty folder too).
     if (written == Written::NotOpened) return false;
     if (written == Written::Partly || !platform::moveWithoutReplacing(temporary, name)) {
@@ -101,7 +103,7 @@ void Screenshots::start(Picture picture) {
     const auto number = lowestFreeNumber([this](std::uint32_t n) {
         for (const auto& job : jobs_)
             if (job->number == n) return true;
-        return platform::entryExists(fileName(n));
+        return platform::entryAt(fileName(n)) != platform::Entry::None;
     });
     if (!number) {
         report_(errorLine(fileName(kLastNumber + 1)));

@@ -33,13 +33,15 @@ std::string fileName(std::uint32_t number);
 inline constexpr std::uint32_t kLastNumber = 99999999;
 std::optional<std::uint32_t> lowestFreeNumber(const std::function<bool(std::uint32_t)>& taken);
 
-// The name a picture is written under before it takes its own.
+// The name a picture is written under before it takes its own: of this
+// process alone, so that two viewers saving in one folder never share one.
 std::string temporaryName(const std::string& name);
 
-// Writes `picture` as an RGB PNG (top row first) to temporaryName(name), then
-// moves it to `name` unless something is there by then. True once `name`
-// holds the complete file; on failure the temporary file is removed and
-// nothing is left under `name`.
+// Writes `picture` as an RGB PNG (top row first) to a new file at
+// temporaryName(name), made only where nothing is (a link there is not
+// followed), then moves it to `name` unless something is there by then.
+// True once `name` holds the complete file; on failure the temporary file
+// is removed and nothing is left under `name`.
 bool save(const Picture& picture, const std::string& name);
 
 std::string savedLine(const std::string& name);

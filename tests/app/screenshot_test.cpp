@@ -4,10 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -143,17 +150,76 @@ TEST(ScreenshotSave, NeverReplacesAndCleansUpOnFailure) {
     }
 }
 
-// A full disk shows only as the file is written or flushed: /dev/full at the
-// temporary name plays it where the system has one.
+// What others left at the temporary names is never written through: a link
+// at this process's own temporary name (to a file, or to /dev/full), and
+// another viewer's file being written at the name with ".tmp" added, as
+// every viewer once used.
+TEST(ScreenshotSave, NeverWritesThroughWhatIsAtATemporaryName) {
+    {
+        TempDir dir;
+        const fs::path name = dir.path() / "dolmira-0001.png";
+        const fs::path theirs = dir.path() / "dolmira-0001.png.tmp";
+        dir.write("dolmira-0001.png.tmp", {'t', 'h', 'e', 'i', 'r', 's'});
+        EXPECT_TRUE(screenshot::save(gradient(4, 4), name.string()));
+        EXPECT_EQ(contents(theirs), "theirs");
+        EXPECT_EQ(contents(name).substr(1, 3), "PNG");
+    }
+    for (const bool toDevice : {false, true}) {
+        TempDir dir;
+        const fs::path name = dir.path() / "dolmira-0001.png";
+        const fs::path temporary = screenshot::temporaryName(name.string());
+        const fs::path victim = toDevice ? fs::path("/dev/full") : dir.path() / "victim.txt";
+        if (!toDevice) dir.write("victim.txt", {'k', 'e', 'e', 'p'});
+        std::error_code error;
+        if (fs::exists(victim, error)) fs::create_symlink(victim, temporary, error);
+        if (!fs::is_symlink(temporary)) {
+            std::cout << "no link to " << victim << " here: not checked\n";
+            continue;
+        }
+        EXPECT_FALSE(screenshot::save(gradient(64, 64), name.string())) << victim;
+        EXPECT_FALSE(fs::exists(name)) << victim;
+        EXPECT_TRUE(fs::is_symlink(temporary)) << victim;  // not ours to remove
+        if (!toDevice) {
+            EXPECT_EQ(contents(victim), "keep");
+        }
+    }
+}
+
+// A picture that does not compress, so that its PNG is about its size
+// (unused where no file size limit can be set).
+[[maybe_unused]] Picture noise(int width, int height) {
+    std::mt19937 bits(7);
+    Picture p{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 4)};
+    for (auto& byte : p.rgba) byte = static_cast<std::uint8_t>(bits());
+    return p;
+}
+
+// A full disk shows only as the file is written or flushed. Here the file
+// size limit plays it: a write past it fails (its signal ignored), as on a
+// disk with that much room left.
 TEST(ScreenshotSave, AFullDiskLeavesNothingUnderTheName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no file size limit to set here";
+#else
     TempDir dir;
     const fs::path name = dir.path() / "dolmira-0001.png";
-    std::error_code error;
-    if (fs::exists("/dev/full", error)) fs::create_symlink("/dev/full", screenshot::temporaryName(name.string()), error);
-    if (!fs::is_symlink(screenshot::temporaryName(name.string()))) GTEST_SKIP() << "no /dev/full to link to here";
-    EXPECT_FALSE(screenshot::save(gradient(64, 64), name.string()));
-    EXPECT_FALSE(fs::exists(name));
-    EXPECT_FALSE(fs::is_symlink(screenshot::temporaryName(name.string())));  // the half-written entry is gone
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;  // the PNG of 64 x 64 noise takes some 12 KB
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = screenshot::save(noise(64, 64), name.string());
+    const bool named = fs::exists(name), temporaryLeft = fs::exists(screenshot::temporaryName(name.string()));
+    setrlimit(RLIMIT_FSIZE, &before);  // before any check prints to a file
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(named);
+    EXPECT_FALSE(temporaryLeft);
+    // The same picture with room enough: the failure was the disk's.
+    EXPECT_TRUE(screenshot::save(noise(64, 64), name.string()));
+    EXPECT_GT(fs::file_size(name), small.rlim_cur);
+#endif
 }
 
 TEST(ScreenshotSave, RefusesAPictureWhoseSizeDoesNotMatchItsPixels) {

@@ -7,6 +7,7 @@ window's size after a resize or full screen. The PNG is read by png_file, a
 reader of the tests' own."""
 
 import os
+import subprocess
 import unittest
 
 import harness
@@ -26,6 +27,19 @@ def saved(number):
 
 def not_written(number):
     return "[PNG] ERROR: Could not write 'dolmira-%04d.png'" % number
+
+
+def windows_process_id(image):
+    """The number Windows gives the running `image`, which its temporary
+    files are named with: from Wine's wmic (its tasklist is a stub), whose
+    table comes in UTF-16."""
+    listing = subprocess.run(harness.RUNNER + ["wmic", "process", "get", "name,processid"], capture_output=True,
+                             timeout=harness.WAIT).stdout.decode("utf-16", "replace")
+    for row in listing.splitlines():
+        fields = row.split()
+        if len(fields) == 2 and fields[0].lower() == image.lower() and fields[1].isdigit():
+            return int(fields[1])
+    return None
 
 
 def is_grass(rgb):
@@ -111,10 +125,13 @@ class ScreenshotTest(unittest.TestCase):
         # without the capabilities that pass over permissions). Wine's file
         # server keeps them, so there a folder stands at the temporary name.
         v = Viewer(data_dir=DATA, launcher=[] if WINDOWS else NO_OVERRIDE)
-        blocker = os.path.join(v.workdir, "dolmira-0001.png.tmp")
         with v:
             self.scene_showing(v)
             if WINDOWS:
+                # The temporary name is the viewer's own: it holds its process id.
+                pid = windows_process_id(os.path.basename(harness.EXE))
+                self.assertIsNotNone(pid, "no %s in Wine's task list" % os.path.basename(harness.EXE))
+                blocker = os.path.join(v.workdir, "dolmira-0001.png.%d.tmp" % pid)
                 os.mkdir(blocker)
             else:
                 os.chmod(v.workdir, 0o555)
