@@ -158,14 +158,18 @@ TEST(Walker, RefusedStepStaysAndStopsTheEye) {
 struct WallCase {
     double speed;
     double startX, yaw;
+    double endX;
 };
 
 TEST(Walker, NeverCrossesAThinTwoSidedWallAtAnySpeed) {
     Mesh mesh;
     mesh.floor(-40, -10, 40, 10, 0).thinWallX(5, -5, 5, -1, 10);
     const SolidWorld world = worldOf(mesh);
-    const WallCase cases[] = {{0.5, 0, kPlusX}, {3, 0, kPlusX}, {20, 0, kPlusX},
-                              {0.5, 10, kMinusX}, {3, 10, kMinusX}, {20, 10, kMinusX}};
+    // Pressed again each cycle, the eye takes whole steps until the next
+    // would bring it within the radius, 0.75, of the wall at 5; a step of 20
+    // reaches past the wall from the start and is refused every time.
+    const WallCase cases[] = {{0.5, 0, kPlusX, 4.0},   {3, 0, kPlusX, 3.0},   {20, 0, kPlusX, 0.0},
+                              {0.5, 10, kMinusX, 6.0}, {3, 10, kMinusX, 7.0}, {20, 10, kMinusX, 10.0}};
     for (const WallCase& c : cases) {
         SCOPED_TRACE("speed " + std::to_string(c.speed) + " from x " + std::to_string(c.startX));
         CameraState state = eyeAt(c.startX, 0.0);
@@ -174,8 +178,8 @@ TEST(Walker, NeverCrossesAThinTwoSidedWallAtAnySpeed) {
             walk(state, world, c.yaw, c.speed, 1);
             ASSERT_GE(side * (state.eyeX - 5.0), kBody.radius - kClose) << "cycle " << i;
         }
-        // Pressed again each cycle: the eye got within one step of the wall.
-        EXPECT_LT(side * (state.eyeX - 5.0), kBody.radius + c.speed);
+        EXPECT_NEAR(state.eyeX, c.endX, kClose);
+        EXPECT_NEAR(state.eyeZ, 0.0, kClose);
     }
 }
 
