@@ -3,7 +3,7 @@
 # machine where times are not. Loads the scene-sized file with all four
 # programs and the large file with ours, the reference and lib3ds (assimp
 # on the large file takes many minutes under callgrind; add it with --all).
-# Then the scene file: LayoutWatch::start on 10,000 place lines over the demo
+# Then the scene file: ActiveLayout::start on 10,000 place lines over the demo
 # scene's models, and a frame of 10,000 placements over 3,000 small models
 # drawn each way layout_bench draws it, with Mesa rasterising in the calling
 # thread (LP_NUM_THREADS=0) so that its work is counted too.
@@ -45,10 +45,10 @@ mkdir -p "$work/with/data" "$work/without/data"
 cp "$build"/data/* "$work/with/data/"
 cp "$build"/data/* "$work/without/data/"
 "$bin/layout_bench" --write-scene "$work/with/data/scene.txt" 10000 "$work/with/data"
-valgrind --tool=callgrind --collect-atstart=no --toggle-collect='LayoutWatch::start*' \
+valgrind --tool=callgrind --collect-atstart=no --toggle-collect='ActiveLayout::start*' \
     --callgrind-out-file="$work/start.out" "$bin/layout_bench" start --repeat 1 "$work/with" "$work/without" >/dev/null 2>&1
 instructions=$(sed -n 's/^summary: *//p; s/^totals: *//p' "$work/start.out" | head -1)
-echo "callgrind, LayoutWatch::start on 10,000 place lines, with the file and without it, together:"
+echo "callgrind, ActiveLayout::start on 10,000 place lines, with the file and without it, together:"
 printf '  %15s instructions\n' "$instructions"
 
 "$bin/layout_bench" --write-models "$work/many/data" 3000

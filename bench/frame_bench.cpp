@@ -3,7 +3,7 @@
 // viewer's path), the same loaded geometry sent with vertex arrays
 // (glDrawElements), and an empty frame (clear and swap). With --look, a
 // fourth way: the display lists with the idle step's look at the scene file
-// before each frame (LayoutWatch::look, on a watch of its own, so that the
+// before each frame (ActiveLayout::look, on a watch of its own, so that the
 // frame stays the built-in one). With --solid, a fifth: the display lists
 // with what a solid world adds to each idle cycle and frame (the walker's
 // step and the car's ground, on the demo's layout from scene-example.txt).
@@ -25,15 +25,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/camera.h"
-#include "app/layout_file.h"
-#include "app/model_library.h"
-#include "app/scene.h"
-#include "app/scene_file.h"
-#include "app/solid_world.h"
-#include "app/walker.h"
-#include "app/vehicle.h"
-#include "app/window.h"
+#include "app/edge/frame.h"
+#include "app/edge/window.h"
+#include "app/layout/active_layout.h"
+#include "app/layout/scene_file_reader.h"
+#include "app/library/model_library.h"
+#include "app/walk/camera.h"
+#include "app/walk/solid_world.h"
+#include "app/walk/vehicle.h"
+#include "app/walk/walker.h"
 #include "render/material_state.h"
 
 namespace {
@@ -97,7 +97,7 @@ void drawWithArrays(Model3DS& model) {
 CameraState watchCamera;
 WalkArea watchWalkArea;
 VehicleState watchVehicle;
-LayoutWatch watch({watchCamera, watchWalkArea, watchVehicle});
+ActiveLayout watch({watchCamera, watchWalkArea, watchVehicle});
 
 // With --solid: the demo's layout (data/scene-example.txt) as a solid world,
 // and what the frame and idle step do with one besides the drawing: the
@@ -126,7 +126,7 @@ void buildSolidWorld() {
 double carGround = 0.0;
 
 void frame() {
-    if (path == Path::ListsLook) watch.look(LayoutWatch::Clock::now());
+    if (path == Path::ListsLook) watch.look(ActiveLayout::Clock::now());
     if (path == Path::ListsSolid) {
         WalkArea area;
         area.walkRadius = 150.0;
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         if (arg == "--solid") solid = true;
     }
 
-    // The viewer's window and fixed state (app/main.cpp).
+    // The viewer's window and fixed state (app/edge/main.cpp).
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(windowWidth, windowHeight);
     glutInitWindowPosition(0, 0);
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
 
     loadModelLibrary();
     initCamera();
-    if (look) watch.start(LayoutWatch::Clock::now());
+    if (look) watch.start(ActiveLayout::Clock::now());
     if (solid) buildSolidWorld();
     reshapeWindow(windowWidth, windowHeight);
     glutDisplayFunc(exposed);

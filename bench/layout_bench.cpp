@@ -1,5 +1,5 @@
 // Layout benchmark: what a scene file (data/scene.txt) costs the viewer, with
-// the viewer's own model library, LayoutWatch and file-layout drawing, in a
+// the viewer's own model library, ActiveLayout and file-layout drawing, in a
 // headless OSMesa context.
 //
 //   layout_bench --write-models FOLDER COUNT
@@ -7,7 +7,7 @@
 //   layout_bench --write-scene FILE LINES FOLDER
 //       LINES place lines over the .3ds files of FOLDER
 //   layout_bench start [--repeat N] WITH WITHOUT
-//       LayoutWatch::start in WITH (its data/ holds the models and scene.txt)
+//       ActiveLayout::start in WITH (its data/ holds the models and scene.txt)
 //       against WITHOUT (the same without scene.txt)
 //   layout_bench look [--repeat N] [--frame-ms T]
 //       the idle step's look at the file, in the current folder: a call that
@@ -43,12 +43,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/camera.h"
-#include "app/file_layout_draw.h"
-#include "app/layout_file.h"
-#include "app/model_library.h"
-#include "app/scene_file.h"
-#include "app/vehicle.h"
+#include "app/layout/active_layout.h"
+#include "app/layout/placement_drawing.h"
+#include "app/layout/scene_file_reader.h"
+#include "app/library/model_library.h"
+#include "app/walk/camera.h"
+#include "app/walk/vehicle.h"
 #include "bench/osmesa_context.h"
 #include "render/material_state.h"
 #include "tools/writers/model_writer.h"
@@ -205,7 +205,7 @@ struct WatchTargets {
     CameraState camera;
     WalkArea walkArea;
     VehicleState vehicle;
-    LayoutWatch watch{{camera, walkArea, vehicle}};
+    ActiveLayout watch{{camera, walkArea, vehicle}};
 };
 
 int benchStart(int repeat, const std::string& with, const std::string& without) {
@@ -225,14 +225,14 @@ int benchStart(int repeat, const std::string& with, const std::string& without) 
             auto targets = std::make_unique<WatchTargets>();
             const QuietConsole quiet;
             const Stopwatch watch;
-            targets->watch.start(LayoutWatch::Clock::now());
+            targets->watch.start(ActiveLayout::Clock::now());
             (file ? withFile : withoutFile).add(watch);
             const FileLayout* layout = targets->watch.fileLayout();
             if (file) placed = layout != nullptr ? layout->placements.size() : 0;
             if (!file) stray = stray || layout != nullptr;
         }
     }
-    std::printf("layout start: LayoutWatch::start, %zu placements resolved, median of %d (min-max)\n", placed,
+    std::printf("layout start: ActiveLayout::start, %zu placements resolved, median of %d (min-max)\n", placed,
                 repeat);
     printRow("with scene.txt", withFile, 1e3, "ms");
     printRow("without", withoutFile, 1e3, "ms");
@@ -250,7 +250,7 @@ int benchLook(int repeat, double frameMs) {
     WatchTargets targets;
     {
         const QuietConsole quiet;
-        targets.watch.start(LayoutWatch::Clock::now());
+        targets.watch.start(ActiveLayout::Clock::now());
     }
     if (targets.watch.fileLayout() == nullptr) {
         std::fprintf(stderr, "no data/scene.txt in the current folder\n");
@@ -262,20 +262,20 @@ int benchLook(int repeat, double frameMs) {
     // Calls that only read the clock: the last look is put an hour ahead, so
     // that none of them is due to look at the file.
     constexpr int kCalls = 200000;
-    targets.watch.look(LayoutWatch::Clock::now() + std::chrono::hours(1));
+    targets.watch.look(ActiveLayout::Clock::now() + std::chrono::hours(1));
     Samples quiet;
     for (int r = 0; r < repeat; ++r) {
         const Stopwatch watch;
-        for (int i = 0; i < kCalls; ++i) targets.watch.look(LayoutWatch::Clock::now());
+        for (int i = 0; i < kCalls; ++i) targets.watch.look(ActiveLayout::Clock::now());
         quiet.add(watch, kCalls);
     }
 
     // Looks: each call a second after the last, so each one searches the
     // folder and stats the file it finds there, as once a second in the viewer.
     Samples looks;
-    auto at = LayoutWatch::Clock::now() + std::chrono::hours(2);
+    auto at = ActiveLayout::Clock::now() + std::chrono::hours(2);
     for (int r = 0; r < repeat * 10; ++r) {
-        at += LayoutWatch::kLookEvery;
+        at += SceneFileWatch::kLookEvery;
         const Stopwatch watch;
         targets.watch.look(at);
         looks.add(watch);
@@ -285,7 +285,7 @@ int benchLook(int repeat, double frameMs) {
     // The idle step, without the look, draws one frame: `frameMs` long. With
     // it, every frame makes one quiet call, and one frame a second also looks.
     const double perFrame = median(quiet.cpu) + median(looks.cpu) * frameMs / 1e3;
-    std::printf("layout look: %zu entries in data/, LayoutWatch::look, median (min-max)\n", files);
+    std::printf("layout look: %zu entries in data/, ActiveLayout::look, median (min-max)\n", files);
     printRow("call, clock only", quiet, 1e9, "ns");
     printRow("look (search + stat)", looks, 1e6, "us");
     std::printf("  per frame of %.1f ms at one look a second: %.3f us (cpu), %.5f %% of the frame\n", frameMs,
@@ -295,7 +295,7 @@ int benchLook(int repeat, double frameMs) {
 
 // draw ---------------------------------------------------------------------
 
-// The viewer's fixed state (app/window.cpp) and the view of its frame, set
+// The viewer's fixed state (app/edge/window.cpp) and the view of its frame, set
 // without GLUT: the view on the projection stack, looking over the
 // placements from above one side of the walk area.
 void setUpView() {
@@ -525,7 +525,7 @@ int benchDraw(int frames, int rounds, int only) {
     {
         const QuietConsole quiet;
         loadModelLibrary();
-        targets.watch.start(LayoutWatch::Clock::now());
+        targets.watch.start(ActiveLayout::Clock::now());
     }
     for (const ModelListEntry* e = modelList.head.get(); e != nullptr; e = e->next.get()) ++models;
     const FileLayout* layout = targets.watch.fileLayout();
@@ -549,7 +549,7 @@ int benchDraw(int frames, int rounds, int only) {
 
     const std::vector<ModelBatch> batches = batchesByModel(*layout);
     std::vector<Path> paths = {
-        {"file layout (a)", [&] { drawFileLayout(*layout); }},
+        {"file layout (a)", [&] { drawPlacements(*layout); }},
         {"direct list calls (b)", [&] { drawListsDirectly(*layout); }},
         {"by name (c)", [&] { drawByName(*layout, names); }, 10},  // slow: one frame in ten
         {"(b) + model state", [&] { drawWithExtras(*layout, Extra::ModelState); }},
@@ -563,7 +563,7 @@ int benchDraw(int frames, int rounds, int only) {
 
     // The first draw of each model records its display lists.
     clearFrame();
-    drawFileLayout(*layout);
+    drawPlacements(*layout);
     if (only >= 0 && only < static_cast<int>(paths.size())) {
         drawFrame(paths[static_cast<std::size_t>(only)]);  // whatever is built on a path's first frame
         countedFrames(paths[static_cast<std::size_t>(only)], frames);

@@ -1,5 +1,5 @@
 // Reload benchmark: what the watch on data/'s models and maps costs the
-// viewer, with its own LibraryWatch and model library in a headless OSMesa
+// viewer, with its own ModelFolderWatch and model library in a headless OSMesa
 // context. Run in a scratch folder: it writes data/ there.
 //
 //   reload_bench look [--models N] [--looks N]
@@ -30,11 +30,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
-#include "app/library_watch.h"
-#include "app/model_library.h"
+#include "app/library/model_folder_watch.h"
+#include "app/library/model_library.h"
 #include "bench/osmesa_context.h"
 #include "platform/folder_scan.h"
 #include "tools/writers/image_writer.h"
@@ -110,7 +111,7 @@ int look(int models, int looks) {
     Context context;
     quiet([] { loadModelLibrary(); });
     int calls = 0;
-    LibraryWatch watch([&](const std::vector<std::string>&) { ++calls; });
+    ModelFolderWatch watch([&](const std::vector<std::string>&) { ++calls; });
     auto t = Clock::now();
     watch.start(t);
 
@@ -126,7 +127,7 @@ int look(int models, int looks) {
         Steps out;
         for (int l = 0; l < looks; ++l) {
             if (busy) writeFile("data/note.txt", {static_cast<unsigned char>(l)});
-            t += LibraryWatch::kLookEvery;
+            t += ModelFolderWatch::kLookEvery;
             double total = 0.0;
             // The steps of one look, from the one that begins it to the one that acts on it.
             for (bool more = true; more;) {
@@ -151,7 +152,7 @@ int look(int models, int looks) {
         const auto begin = Clock::now();
         std::vector<platform::StampedEntry> found;
         platform::FolderScan scan(std::filesystem::absolute("data").string());
-        while (scan.next(1u << 20, ModelWatch::endings(), found)) {
+        while (scan.next(1u << 20, ReloadRules::endings(), found)) {
         }
         whole.push_back(microseconds(Clock::now() - begin));
     }
@@ -160,9 +161,9 @@ int look(int models, int looks) {
     {
         std::vector<platform::StampedEntry> found;
         platform::FolderScan scan(std::filesystem::absolute("data").string());
-        while (scan.next(1u << 20, ModelWatch::endings(), found)) {
+        while (scan.next(1u << 20, ReloadRules::endings(), found)) {
         }
-        ModelWatch decisions;
+        ReloadRules decisions;
         decisions.start(found);
         for (int l = 0; l < looks; ++l) {
             const auto begin = Clock::now();
@@ -188,6 +189,48 @@ int look(int models, int looks) {
                 *std::max_element(decide.begin(), decide.end()));
     std::printf("  changes reported: %d\n", calls);
     return calls == 0 ? 0 : 1;
+}
+
+// Many models copied into data/ at once while the viewer runs: every idle
+// step timed until all are stored, against loading them all in one step.
+int arrive(int models) {
+    std::filesystem::create_directories("data");
+    Context context;
+    quiet([] { loadModelLibrary(); });
+    // Built by appending: GCC 12 warns falsely on "..." + std::string here.
+    const auto name = [](int i) { return std::string("g").append(std::to_string(i)).append(".3ds"); };
+    int stored = 0;
+    ModelFolderWatch watch([&](const std::vector<std::string>& files) { stored += static_cast<int>(files.size()); });
+    auto t = Clock::now();
+    watch.start(t);
+    const writers::Bytes bytes = writers::gridModel({1, 8281, 16200});
+    for (int i = 0; i < models; ++i) writeFile(std::filesystem::path("data") / name(i), bytes);
+    std::vector<double> steps;
+    quiet([&] {
+        for (int n = 0; stored < models && n < 100000; ++n) {
+            t += std::chrono::milliseconds(50);
+            const auto begin = Clock::now();
+            watch.step(t);
+            steps.push_back(microseconds(Clock::now() - begin));
+        }
+    });
+    if (stored != models) return 1;
+    // What one step did when a look loaded (and recorded) everything it found.
+    std::filesystem::create_directories("all/data");
+    for (int i = 0; i < models; ++i) writeFile(std::filesystem::path("all/data") / name(i), bytes);
+    std::filesystem::current_path("all");
+    modelList.head.reset();
+    const auto begin = Clock::now();
+    quiet([&] {
+        for (int i = 0; i < models; ++i) loadNewModel(name(i));
+    });
+    const double allAtOnce = microseconds(Clock::now() - begin);
+    std::printf("arrive: %d models of %zu bytes copied in at once\n", models, bytes.size());
+    std::printf("  %zu idle steps until all were stored: longest %.1f ms, median %.3f ms, together %.1f ms\n",
+                steps.size(), *std::max_element(steps.begin(), steps.end()) / 1e3, percentile(steps, 0.5) / 1e3,
+                std::accumulate(steps.begin(), steps.end(), 0.0) / 1e3);
+    std::printf("  all %d loaded in one step: %.1f ms\n", models, allAtOnce / 1e3);
+    return 0;
 }
 
 struct Times {
@@ -315,7 +358,7 @@ int memory(int reloads) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: reload_bench look [--models N] [--looks N] | reload [--repeat N] | memory [--reloads N]\n");
+    std::fprintf(stderr, "usage: reload_bench look [--models N] [--looks N] | arrive [--models N] | reload [--repeat N] | memory [--reloads N]\n");
     return 2;
 }
 
@@ -336,6 +379,7 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (mode == "look") return look(count > 0 ? count : 3000, second > 0 ? second : 20);
+    if (mode == "arrive") return arrive(count > 0 ? count : 50);
     if (mode == "reload") return reload(count > 0 ? count : 3);
     if (mode == "memory") return memory(count > 0 ? count : 200);
     return usage();

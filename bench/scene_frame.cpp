@@ -3,4 +3,4 @@
 // Everything else in the frame (clear, camera, layout, car step, swap) is the
 // viewer's code unchanged.
 #define drawModelByName benchDrawModelByName
-#include "app/scene.cpp"
+#include "app/edge/frame.cpp"

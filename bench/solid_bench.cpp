@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/camera.h"
-#include "app/solid_world.h"
-#include "app/walker.h"
+#include "app/walk/camera.h"
+#include "app/walk/solid_world.h"
+#include "app/walk/walker.h"
 #include "bench/osmesa_context.h"
 #include "model/model_types.h"
 #include "tools/writers/model_writer.h"

@@ -143,7 +143,7 @@ process_added = statistics.median(whole["with"]) - statistics.median(whole["with
 print(f"    whole process wall, difference of medians {process_added * 1e3:.1f} ms "
       f"(processor time {(statistics.median(stage['with']['process cpu']) - statistics.median(stage['without']['process cpu'])) * 1e3:.1f} ms)")
 
-print("\nScene file, the idle step's look at it (LayoutWatch::look)")
+print("\nScene file, the idle step's look at it (ActiveLayout::look)")
 look = open(os.path.join(work, "layout_look.txt")).read()
 for line in look.splitlines()[:3]:
     print("  " + line)

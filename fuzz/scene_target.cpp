@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/scene_file.h"
+#include "app/layout/scene_file_reader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ set -euo pipefail
 purpose=${1:-test}
 
 packages=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
-          libgl1-mesa-dri xvfb xdotool imagemagick x11-utils libstb-dev libpng-dev libjpeg62-turbo-dev)
+          libgl1-mesa-dri xvfb xdotool imagemagick x11-utils libstb-dev ccache libpng-dev libjpeg62-turbo-dev)
 if [ "$purpose" = test ]; then
     packages+=(libgtest-dev libosmesa6-dev python3 clang libclang-rt-14-dev llvm valgrind assimp-utils
                apitrace g++-mingw-w64-x86-64 wine wine64 dpkg-dev locales-all libz-mingw-w64-dev)

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/posix/stat_stamp.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -37,10 +38,7 @@ bool FolderScan::next(std::size_t count, const std::vector<std::string>& extensi
         // loader opens it. Nothing is opened, so special entries answer at once.
         struct stat info {};
         if (fstatat(dirfd(state_->dir), entry->d_name, &info, 0) != 0) continue;
-        out.push_back({name,
-                       FileStamp{static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-                                 static_cast<std::uint64_t>(info.st_size)},
-                       S_ISDIR(info.st_mode)});
+        out.push_back({name, stampOf(info), S_ISDIR(info.st_mode)});
     }
     return true;
 }

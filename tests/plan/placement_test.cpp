@@ -1,8 +1,8 @@
 // The plan's CPU replay of the layout table must put every model where GL's
 // own modelview stack puts it when the frame replays the same rows; so must
 // the built-in layout written as a scene file, placed by translate and turn.
-#include "tools/scene_plan/placement.h"
 #include "tests/support/gl_context.h"
+#include "tools/scene_plan/placement.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/camera.h"
-#include "app/scene_file.h"
-#include "app/vehicle.h"
+#include "app/layout/scene_file_reader.h"
+#include "app/walk/camera.h"
+#include "app/walk/vehicle.h"
 #include "tools/scene_plan/scene_writer.h"
 
 namespace {

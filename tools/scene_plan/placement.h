@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_layout.h"
+#include "app/layout/builtin_layout.h"
 
 namespace plan {
 

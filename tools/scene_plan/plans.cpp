@@ -6,9 +6,10 @@
 #include <map>
 #include <set>
 
-#include "app/camera.h"
-#include "app/scene_layout.h"
-#include "app/vehicle.h"
+#include "app/layout/builtin_layout.h"
+#include "app/walk/body.h"
+#include "app/walk/camera.h"
+#include "app/walk/vehicle.h"
 #include "platform/folder_search.h"
 #include "platform/mapped_file.h"
 #include "platform/paths.h"
@@ -105,7 +106,7 @@ std::string carNote() {
 }
 
 std::string eyeNote(const std::string& keptOut) {
-    return "The eye stays " + doubleText(layout::kEyeHeight) +
+    return "The eye stays " + doubleText(kEyeHeight) +
            " above the ground, inside the walk circle and out of the dashed blue " + keptOut + ".";
 }
 
@@ -163,7 +164,7 @@ BuiltInPlan builtInPlan() {
     result.problem = replay.problem;
     PlanInput& plan = result.input;
     plan.title = kTitle;
-    plan.subtitle = "Made by build/scene_plan from the viewer's layout table (app/scene_layout.cpp); outlines are "
+    plan.subtitle = "Made by build/scene_plan from the viewer's layout table (app/layout/builtin_layout.cpp); outlines are "
                     "the demo models'";
     plan.walkRadius = layout::kWalkRadius;
     for (const layout::KeptFree& k : layout::kKeptFree) plan.keepOuts.push_back({k.x1, k.z1, k.x2, k.z2});

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_file.h"
+#include "app/layout/scene_file_reader.h"
 #include "tools/scene_plan/plan_svg.h"
 
 namespace plan {
@@ -26,7 +26,7 @@ private:
     std::vector<std::string> files_;
 };
 
-// The built-in layout (app/scene_layout.cpp) with the demo models' outlines;
+// The built-in layout (app/layout/builtin_layout.cpp) with the demo models' outlines;
 // empty `problem` unless the table does not replay.
 struct BuiltInPlan {
     PlanInput input;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/camera.h"
-#include "app/scene_file.h"
-#include "app/scene_layout.h"
-#include "app/vehicle.h"
+#include "app/layout/builtin_layout.h"
+#include "app/layout/scene_file_reader.h"
+#include "app/walk/camera.h"
+#include "app/walk/vehicle.h"
 #include "tools/scene_plan/placement.h"
 
 namespace plan {

@@ -1,4 +1,4 @@
-// The viewer's built-in layout written out as a scene file (app/scene_file.h):
+// The viewer's built-in layout written out as a scene file (app/layout/scene_file_reader.h):
 // the start a person edits to lay out a scene of their own.
 #pragma once
 

@@ -1,0 +1,95 @@
+#include "app/edge/frame.h"
+
+#include <GL/glut.h>
+
+#include <cmath>
+#include <limits>
+
+#include "app/capture/frame_readback.h"
+#include "app/edge/window.h"
+#include "app/layout/active_layout.h"
+#include "app/layout/builtin_layout.h"
+#include "app/layout/placement_drawing.h"
+#include "app/library/model_library.h"
+#include "app/walk/camera.h"
+#include "app/walk/vehicle.h"
+
+namespace {
+
+void apply(const layout::Op& op) {
+    using layout::Op;
+    switch (op.kind) {
+        case Op::Push: glPushMatrix(); break;
+        case Op::Pop: glPopMatrix(); break;
+        case Op::Translate: glTranslatef(op.x, op.y, op.z); break;
+        case Op::Rotate: glRotatef(op.x, 0.0f, 1.0f, 0.0f); break;
+    }
+}
+
+void drawBuiltInLayout() {
+    bool first = true;
+    for (const layout::Row& row : layout::sceneRows()) {
+        for (const layout::Op& op : row.ops) apply(op);
+        if (first) glEnable(GL_TEXTURE_2D);
+        first = false;
+        drawModelByName(row.model, -1);
+    }
+    glPopMatrix();  // closes the tanks' push
+}
+
+}  // namespace
+
+void displayScene() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // The view goes on the projection stack, so lighting, computed with the
+    // modelview matrix alone, keeps the light fixed in the world.
+    // With solid models the eye stands its own height above its feet.
+    const SolidBody* solid = activeLayout.solidBody();
+    const double eyeHeight = solid != nullptr ? camera.feetHeight + solid->eye : kEyeHeight;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    gluLookAt(camera.eyeX, eyeHeight, camera.eyeZ,
+              camera.eyeX + 100.0 * std::sin(camera.yaw), camera.targetHeight + eyeHeight,
+              camera.eyeZ - 100.0 * std::cos(camera.yaw),
+              0.0, 1.0, 0.0);
+    glMatrixMode(GL_MODELVIEW);
+
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor3f(0.6f, 0.6f, 1.0f);
+    glDisable(GL_COLOR_MATERIAL);
+
+    glLoadIdentity();
+    const FileLayout* file = activeLayout.fileLayout();
+    if (file != nullptr)
+        drawPlacements(*file);
+    else
+        drawBuiltInLayout();
+
+    stepVehicle();
+    // With solid models the car rides on the surface under where it is drawn.
+    float rise = 0.0f;
+    if (const SolidWorld* world = activeLayout.solidWorld()) {
+        const auto ground = world->groundBelow(layout::kCarOffsetX + vehicle.x, layout::kCarOffsetZ + vehicle.z,
+                                               std::numeric_limits<double>::infinity());
+        rise = static_cast<float>(ground.value_or(0.0));
+    }
+    glPushMatrix();
+    glTranslatef(layout::kCarOffsetX, layout::kCarOffsetY + rise, layout::kCarOffsetZ);
+    glTranslatef(vehicle.x, 0.0f, vehicle.z);
+    glRotatef(-vehicle.heading, 0.0f, 1.0f, 0.0f);
+    if (file == nullptr)
+        drawModelByName(layout::kCarModel, -1);
+    else if (file->car != nullptr)
+        file->car->draw(0, false);
+    glPopMatrix();
+
+    glFlush();
+    screenshotBeforeSwap(windowWidth, windowHeight);
+    glutSwapBuffers();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}

@@ -1,0 +1,33 @@
+#include "app/edge/glut_input.h"
+
+#include <GL/glut.h>
+
+#include <cstdlib>
+
+#include "app/capture/frame_readback.h"
+#include "app/walk/camera.h"
+#include "app/walk/vehicle.h"
+
+void keyPressed(unsigned char key, int, int) {
+    switch (key) {
+        case 27:   // Escape
+        case 'k':  // lower case only
+            std::exit(1);
+        case ' ':
+            glutFullScreen();  // there is no way back to a window
+            break;
+        default:
+            break;
+    }
+}
+
+void specialKeyPressed(int key, int, int) {
+    if (key == GLUT_KEY_F12)
+        screenshots.request();  // taken from the next frame, before its swap
+    else
+        pressSpecialKey(vehicle, key);
+}
+
+void mouseButton(int button, int state, int x, int y) { pressButton(camera, button, state, x, y); }
+
+void mouseDrag(int x, int y) { dragTo(camera, x, y); }

@@ -1,0 +1,25 @@
+#include "app/edge/idle_step.h"
+
+#include "app/edge/frame.h"
+#include "app/edge/window.h"
+#include "app/layout/active_layout.h"
+#include "app/library/model_folder_watch.h"
+#include "app/walk/walker.h"
+
+ModelFolderWatch modelFolderWatch([](const std::vector<std::string>& files) { activeLayout.modelsChanged(files); });
+
+// Every idle cycle moves the camera (over the solid models when the scene
+// file says so) and draws exactly one frame; about once a second it also
+// looks whether the scene file changed, and it reads a few entries of data/
+// for the watch on the models and maps.
+void idleFrame() {
+    const auto now = ActiveLayout::Clock::now();
+    modelFolderWatch.step(now);
+    activeLayout.look(now);
+    useNearPlane(nearPlaneFor(activeLayout.solidBody()));
+    if (const SolidWorld* world = activeLayout.solidWorld())
+        advanceWalker(camera, walkArea, *world, *activeLayout.solidBody());
+    else
+        advanceCamera(camera, walkArea);
+    displayScene();
+}

@@ -1,0 +1,4 @@
+// GLUT's idle handler: one step of the whole program.
+#pragma once
+
+void idleFrame();

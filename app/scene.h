@@ -1,4 +1,0 @@
-// The fixed scene: one complete frame per call.
-#pragma once
-
-void displayScene();
