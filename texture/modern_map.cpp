@@ -58,7 +58,8 @@ Kind kindOfContent(const platform::MappedFile& file) {
     return Kind::None;
 }
 
-bool exists(const std::string& path) { return platform::entryExists(platform::resolvePath(path)); }
+// Unknown counts as there: the named file is then opened and its own line says why not.
+bool exists(const std::string& path) { return platform::entryAt(platform::resolvePath(path)) != platform::Entry::None; }
 
 // A file beside `path` with its stem and another map extension, or `path`
 // itself when it exists or has no such namesake.
