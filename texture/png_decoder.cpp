@@ -118,9 +118,10 @@ DecodedImage decodePng(const unsigned char* data, std::size_t size, const Decode
     // here, before libpng sets anything up. (libpng's own limits say the same.)
     if (size < 24 || std::memcmp(data, kSignature, sizeof kSignature) != 0 ||
         std::memcmp(data + 12, "IHDR", 4) != 0) {
-        image.status = size >= 8 && size < 24 && std::memcmp(data, kSignature, sizeof kSignature) == 0
-                           ? Status::Truncated
-                           : Status::NotReadable;
+        // Cut inside the signature or the header chunk: the bytes there are a PNG's so far.
+        const std::size_t signature = size < sizeof kSignature ? size : sizeof kSignature;
+        image.status = size < 24 && std::memcmp(data, kSignature, signature) == 0 ? Status::Truncated
+                                                                                 : Status::NotReadable;
         return image;
     }
     image.width = bigEndian32(data + 16);

@@ -123,6 +123,9 @@ void expectTexture(GLuint name, const Picture& picture, const Expect& e, int tol
 }
 
 class ModernMapTest : public testing::Test {
+public:
+    std::pair<Lines, std::optional<GLuint>> loadFor(const std::string& path) { return load(path); }
+
 protected:
     HeadlessGL gl;
     TempDir dir;
@@ -329,6 +332,76 @@ TEST_F(ModernMapTest, JpegCutInItsScanKeepsWhatItHas) {
         const Rgba want = colourAt(picture, x, 31);
         const Rgba got = level.texel(x, 31);
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 4) << "x " << x;
+    }
+}
+
+// Every prefix of a file, each in a file of its own: the lines each gives,
+// and no image in GL unless the last line says it loaded.
+std::vector<Lines> sweep(ModernMapTest& test, const TempDir& dir, const Bytes& whole, const std::string& extension,
+                         std::vector<std::string>& paths) {
+    std::vector<Lines> all;
+    for (std::size_t length = 1; length <= whole.size(); ++length) {
+        const std::string path = dir.write("prefix" + std::to_string(length) + extension, prefix(whole, length));
+        paths.push_back(path);
+        const auto [lines, name] = test.loadFor(path);
+        const bool loaded = !lines.empty() && lines.back().ends_with("' loaded");
+        EXPECT_EQ(name && readLevel(*name, 0).width > 0, loaded) << "length " << length;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "length " << length;
+        all.push_back(lines);
+    }
+    return all;
+}
+
+TEST_F(ModernMapTest, EveryPrefixIsRefusedAsTruncatedUntilThePixelsAreWhole) {
+    const Picture picture = gradient(16, 8, 4);
+    const struct {
+        const char* extension;
+        Bytes file;
+        const char* truncated;
+        const char* loaded;
+        std::size_t wholeFrom;  // the shortest prefix that holds every pixel
+    } cases[] = {
+        // Without its IEND chunk (12 bytes) a PNG has every pixel.
+        {".png", map_files::pngFile(picture, PngKind::Rgba8), "[PNG] ERROR: Texture '{}' is truncated",
+         "[PNG] Texture '{}' loaded", map_files::pngFile(picture, PngKind::Rgba8).size() - 12},
+        // Without its end-of-bitmap code (2 bytes): the last row's end of line closes the picture.
+        {".bmp", map_files::bmpRle(upsideDown(picture), 8), "[BMP] ERROR: Texture '{}' is truncated",
+         "[BMP] Texture '{}' loaded", map_files::bmpRle(upsideDown(picture), 8).size() - 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        std::vector<std::string> paths;
+        const std::vector<Lines> all = sweep(*this, dir, c.file, c.extension, paths);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const std::size_t length = i + 1;
+            EXPECT_EQ(all[i], linesFor({length >= c.wholeFrom ? c.loaded : c.truncated}, paths[i])) << "length " << length;
+        }
+    }
+}
+
+TEST_F(ModernMapTest, EveryPrefixOfAJpegIsRefusedOrShownWithAWarning) {
+    const Bytes jpeg = map_files::jpegFile(quadrants(false), false, false);
+    // The scan's data starts after its header, whose length follows the marker.
+    const std::size_t scanHeader = afterMarker(jpeg, 0xDA);
+    const std::size_t scan = scanHeader + (std::size_t(jpeg[scanHeader]) << 8 | jpeg[scanHeader + 1]);
+    std::vector<std::string> paths;
+    const std::vector<Lines> all = sweep(*this, dir, jpeg, ".jpg", paths);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::size_t length = i + 1;
+        const Lines refused = linesFor({"[JPG] ERROR: Texture '{}' is truncated"}, paths[i]);
+        const Lines filledIn = linesFor(
+            {"[JPG] WARNING: Texture '{}' is truncated; the rest is filled in", "[JPG] Texture '{}' loaded"}, paths[i]);
+        if (length < scanHeader) {
+            EXPECT_EQ(all[i], refused) << "length " << length;
+        } else if (length < scan) {
+            // Cut inside the scan's own header: libjpeg reads the end marker it
+            // puts in for the missing bytes as values, which a baseline scan may take.
+            EXPECT_TRUE(all[i] == refused || all[i] == filledIn) << "length " << length;
+        } else if (length < jpeg.size()) {
+            EXPECT_EQ(all[i], filledIn) << "length " << length;  // cut in its scan, or its end marker missing
+        } else {
+            EXPECT_EQ(all[i], linesFor({"[JPG] Texture '{}' loaded"}, paths[i]));
+        }
     }
 }
 
