@@ -83,6 +83,11 @@ Status readImage(JpegJob* job, const unsigned char* data, std::size_t size, unsi
     jpeg_create_decompress(&info);
     job->progress.progress_monitor = onProgress;
     info.progress = &job->progress;
+    // libjpeg's own memory (a progressive image keeps every coefficient until
+    // its last scan: two bytes a sample) stays within what the largest image
+    // the limits allow needs, whatever the header says.
+    info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(
+        job->limits->maxPixels * 3 * sizeof(JCOEF) + (64u << 20), LONG_MAX));
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&info);
