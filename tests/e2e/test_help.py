@@ -23,6 +23,7 @@ import unittest
 import harness
 import test_scene
 from harness import SEP, WINDOWS, Viewer
+from png_file import read_png
 from test_solid import UNIT_DRAG, drag, eye_after, hills_viewer
 
 FRAME_LOG = not WINDOWS and os.path.exists(harness.FRAME_LOG_LIBRARY)
@@ -176,6 +177,34 @@ class PanelTest(unittest.TestCase):
             last = viewer.wait_until(lambda: (lambda l: l[-1] if len(l) > len(HELP) else None)(
                 echoed(viewer, "[HELP] ")), timeout=SETTLE)
             self.assertEqual(last, "open: data%sscene.txt (solid)" % SEP)
+
+    def test_f12_saves_the_panel_with_the_picture(self):
+        folder = still_scene()
+        try:
+            with Viewer(data_dir=folder, env=ECHO) as viewer:
+                plain = viewer.settled(lambda shot: test_scene.shows_terrain(shot), since=3 if FRAME_LOG else 0,
+                                       timeout=SETTLE)
+                self.assertIsNotNone(plain, "the still scene never settled")
+                press(viewer, "F1")
+                shown = viewer.settled(lambda shot: shot.data != plain.data, since=since(viewer), timeout=SETTLE)
+                self.assertIsNotNone(shown, "F1 showed no still panel")
+                viewer.key("F12")
+                self.assertTrue(viewer.wait_until(
+                    lambda: "[PNG] Screenshot 'dolmira-0001.png' saved" in viewer.lines()), viewer.output()[-500:])
+                width, height, rows = read_png(os.path.join(viewer.workdir, "dolmira-0001.png"))
+                self.assertEqual((width, height), (shown.width, shown.height))
+                if FRAME_LOG:
+                    self.assertEqual(b"".join(rows), shown.data, "the PNG is not the picture with the panel")
+                else:
+                    same = sum(1 for y in range(0, height, 4) for x in range(0, width, 4)
+                               if harness.near(tuple(rows[y][3 * x:3 * x + 3]), shown.pixel(x, y)))
+                    self.assertGreater(same, 0.99 * len(range(0, height, 4)) * len(range(0, width, 4)))
+                x0, y0, x1, y1 = box(HELP, True)
+                panel = sum(1 for y in range(y0, y1, 4) for x in range(x0, x1, 4)
+                            if tuple(rows[y][3 * x:3 * x + 3]) != plain.pixel(x, y))
+                self.assertGreater(panel, 0.8 * len(range(y0, y1, 4)) * len(range(x0, x1, 4)), "no panel in the PNG")
+        finally:
+            shutil.rmtree(folder)
 
     def test_without_the_check_nothing_is_echoed(self):
         with Viewer(data_dir=test_scene.DATA, env={"DOLMIRA_PANEL_ECHO": None}) as viewer:
