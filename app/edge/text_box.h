@@ -12,7 +12,13 @@
 // Every piece of GL state it changes is given back: the attributes (lighting,
 // depth test, texture, blending, colour, raster position, matrix mode) and
 // both matrices, so that the frame goes on as if nothing had been drawn.
+// The first box drawn reads GLUT's glyphs back from the frame it is drawn
+// over (their pixels put back as they were); a window too small for them
+// (256 by 126) gets GLUT's glyphs one by one instead.
 void drawTextBox(const std::vector<std::string>& lines, Corner corner, int windowWidth, int windowHeight);
+// The glyphs are read again by the next box, and every box's bitmap made
+// again (for a test that tries each way).
+void forgetTextBoxGlyphs();
 
 // With DOLMIRA_PANEL_ECHO set in the environment, prints each line after
 // `tag` (one console line each) when they differ from `last`, which then

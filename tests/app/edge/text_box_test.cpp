@@ -4,6 +4,7 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -131,6 +132,7 @@ TEST(TextBox, GivesBackEveryStateItChangesSoTheNextFrameIsTheSame) {
     for (const Size size : {Size{640, 480}, Size{1920, 1080}}) {
         SCOPED_TRACE(size.width);
         HeadlessGL gl(size.width, size.height);
+        forgetTextBoxGlyphs();
         sceneState(size.width, size.height);
         drawScene();
         const Picture plain = readAll(size.width, size.height);
@@ -155,6 +157,7 @@ TEST(TextBox, DimsItsBoxAndWritesEachLineInsideIt) {
     for (const Size size : {Size{640, 480}, Size{1920, 1080}}) {
         SCOPED_TRACE(size.width);
         HeadlessGL gl(size.width, size.height);
+        forgetTextBoxGlyphs();
         glClearColor(0.2f, 0.2f, 1.0f, 0.0f);  // 51, 51, 255
         glClear(GL_COLOR_BUFFER_BIT);
         drawTextBox(lines, Corner::TopLeft, size.width, size.height);
@@ -188,6 +191,64 @@ TEST(TextBox, DimsItsBoxAndWritesEachLineInsideIt) {
             int lit = 0;
             for (int y = top - kLineHeight; y < top; ++y) lit += litRows[std::size_t(y)];
             EXPECT_GT(lit, 10 * static_cast<int>(lines[i].size() / 4)) << lines[i];
+        }
+    }
+}
+
+// The box as GLUT alone would draw it: each character's bitmap from the
+// raster position, one after the other.
+void drawWithGlutAlone(const std::vector<std::string>& lines, const TextBox& box, int width, int height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4ub(0, 0, 0, 166);  // 0.65 of black over the scene
+    glRecti(box.x, box.y, box.x + box.width, box.y + box.height);
+    glDisable(GL_BLEND);
+    glColor4ub(255, 255, 217, 255);
+    int baseline = box.firstBaseline;
+    for (const std::string& line : lines) {
+        glRasterPos2i(box.textX, baseline);
+        for (const char c : line) glutBitmapCharacter(GLUT_BITMAP_9_BY_15, static_cast<unsigned char>(c));
+        baseline -= kLineHeight;
+    }
+}
+
+TEST(TextBox, DrawsTheVeryPixelsOfGlutsOwnGlyphs) {
+    // Every printable character, in the box's texture path (first box: the
+    // glyphs read back; second: the texture made then), in a window too
+    // small for the texture, and by GLUT alone: one picture.
+    initialiseGlut();
+    std::string all;
+    for (int c = 32; c < 127; ++c) all += static_cast<char>(c);
+    const std::vector<std::string> lines = {all.substr(0, 48), all.substr(48), "~{|}` \\ \"'?", "\t\x7f\xe9"};
+    std::vector<std::string> shown = lines;
+    shown.back() = "???";  // characters outside ' ' to '~' show as '?'
+    for (const Size size : {Size{640, 480}, Size{480, 120}}) {
+        SCOPED_TRACE(size.width);
+        const TextBox box = textBoxFor(lines, Corner::BottomLeft, size.height);
+        HeadlessGL gl(size.width, size.height);
+        glClearColor(0.2f, 0.6f, 0.3f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawWithGlutAlone(shown, box, size.width, size.height);
+        const Picture reference = readAll(size.width, size.height);
+
+        forgetTextBoxGlyphs();
+        for (int time = 0; time < 2; ++time) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            drawTextBox(lines, Corner::BottomLeft, size.width, size.height);
+            const Picture drawn = readAll(size.width, size.height);
+            int differing = 0, first = -1;
+            for (std::size_t i = 0; i < drawn.size(); i += 4) {
+                if (std::equal(&drawn[i], &drawn[i] + 3, &reference[i])) continue;
+                if (first < 0) first = static_cast<int>(i / 4);
+                ++differing;
+            }
+            EXPECT_EQ(differing, 0) << "time " << time << ", the first at " << first % size.width << ","
+                                    << first / size.width;
         }
     }
 }
