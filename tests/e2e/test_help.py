@@ -207,13 +207,23 @@ class PanelTest(unittest.TestCase):
             shutil.rmtree(folder)
 
     def test_without_the_check_nothing_is_echoed(self):
-        with Viewer(data_dir=test_scene.DATA, env={"DOLMIRA_PANEL_ECHO": None}) as viewer:
-            press(viewer, "F1", "F2")
-            if FRAME_LOG:
-                self.assertTrue(viewer.wait_frame(viewer.input_frame + 10))
-            else:
-                self.assertIsNotNone(viewer.settled(lambda s: True, timeout=SETTLE))
-            self.assertEqual([line for line in viewer.lines() if line.startswith(("[HELP]", "[STATUS]"))], [])
+        # The picture shows both panels: their lines, had they been echoed,
+        # would be in the output already (a frame's lines come before its swap).
+        folder = still_scene()
+        try:
+            with Viewer(data_dir=folder, env={"DOLMIRA_PANEL_ECHO": None}) as viewer:
+                plain = viewer.settled(lambda shot: test_scene.shows_terrain(shot), since=3 if FRAME_LOG else 0,
+                                       timeout=SETTLE)
+                self.assertIsNotNone(plain, "the still scene never settled")
+                press(viewer, "F1", "F2")
+
+                def both_shown():
+                    shot = viewer.screenshot()
+                    return all(shot.pixel(x, y) != plain.pixel(x, y) for x, y in ((30, 30), (30, 470)))
+                self.assertTrue(viewer.wait_until(both_shown, timeout=SETTLE), "the panels never showed")
+                self.assertEqual([line for line in viewer.lines() if line.startswith(("[HELP]", "[STATUS]"))], [])
+        finally:
+            shutil.rmtree(folder)
 
 
 def yaw_of(look):
