@@ -178,7 +178,9 @@ void forgetTextBoxGlyphs() {
 
 void drawTextBox(const std::vector<std::string>& lines, Corner corner, int windowWidth, int windowHeight) {
     const TextBox box = textBoxFor(lines, corner, windowHeight);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    // Only what is changed below: all of it would cost a tenth of the box.
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT |
+                 GL_POLYGON_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     neutralPixelStore();
     glMatrixMode(GL_PROJECTION);

@@ -63,6 +63,8 @@ void sceneState(int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
     glColor4f(0.6f, 0.6f, 1.0f, 1.0f);
     glRasterPos3f(0.1f, 0.2f, 0.3f);
 }
@@ -91,7 +93,8 @@ struct State {
     std::array<GLfloat, 4> colour{}, rasterPosition{}, rasterColour{}, clearColour{};
     std::array<GLint, 4> viewport{};
     GLint matrixMode = 0, projectionDepth = 0, modelviewDepth = 0, attribDepth = 0, texture = 0;
-    GLint blendSource = 0, blendDestination = 0, depthFunction = 0, unpackAlignment = 0;
+    GLint blendSource = 0, blendDestination = 0, depthFunction = 0, unpackAlignment = 0, textureEnvMode = 0;
+    GLint lightModelTwoSide = 0, alphaFunction = 0;
     std::array<GLint, 2> polygonMode{};
     std::vector<GLboolean> enabled;
 
@@ -117,6 +120,9 @@ State readState() {
     glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunction);
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &s.unpackAlignment);
     glGetIntegerv(GL_POLYGON_MODE, s.polygonMode.data());
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &s.textureEnvMode);
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &s.lightModelTwoSide);
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &s.alphaFunction);
     for (const GLenum cap : {GL_LIGHTING, GL_LIGHT0, GL_DEPTH_TEST, GL_TEXTURE_2D, GL_BLEND, GL_CULL_FACE, GL_FOG,
                              GL_ALPHA_TEST, GL_COLOR_MATERIAL, GL_NORMALIZE})
         s.enabled.push_back(glIsEnabled(cap));
