@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <numbers>
 #include <string>
@@ -86,18 +85,24 @@ TEST(StatusLines, ShowTheEyeAsAnEyeLineTakesItAndWhatIsDrawn) {
     for (const Case& c : cases) EXPECT_EQ(statusLines(c.facts), c.lines) << c.name;
 }
 
-TEST(StatusLines, TheTurnShownPutsTheEyeBackWhereItLooks) {
-    // Read back as an eye line's TURN, the turn shown gives the same way to
-    // look, to the tenth of a degree it is shown with.
+TEST(StatusLines, TheEyeShownIsAnEyeLineThatPutsTheEyeBack) {
+    // The first line's first four words, copied into a scene file, are an
+    // `eye` line the reader takes without a complaint, and it starts the eye
+    // where it was, looking the way it looked (to the hundredth and the
+    // tenth of a degree they are shown with).
     for (const double yaw : {-0.5, 0.0, 1.0, 3.0, -2.9, 10.0}) {
         StatusFacts facts;
-        facts.yaw = yaw;
+        facts.eyeX = -12.345, facts.eyeZ = 67.891, facts.yaw = yaw;
         const std::string line = statusLines(facts).front();
-        double x = 0.0, z = 0.0, turn = 0.0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "eye %lf %lf %lf", &x, &z, &turn), 3) << line;
-        const double back = scenefile::yawForTurn(turn);
-        EXPECT_NEAR(std::sin(back), std::sin(yaw), 1e-3) << line;
-        EXPECT_NEAR(std::cos(back), std::cos(yaw), 1e-3) << line;
+        const std::string eyeLine = line.substr(0, line.find("   "));
+        const scenefile::Parsed parsed = scenefile::parse(eyeLine + "\n", "data/scene.txt");
+        EXPECT_TRUE(parsed.messages.empty()) << eyeLine;
+        ASSERT_TRUE(parsed.scene.eye.given) << eyeLine;
+        EXPECT_NEAR(parsed.scene.eye.x, facts.eyeX, 0.005) << eyeLine;
+        EXPECT_NEAR(parsed.scene.eye.z, facts.eyeZ, 0.005) << eyeLine;
+        const double back = scenefile::yawForTurn(parsed.scene.eye.turn);
+        EXPECT_NEAR(std::sin(back), std::sin(yaw), 1e-3) << eyeLine;
+        EXPECT_NEAR(std::cos(back), std::cos(yaw), 1e-3) << eyeLine;
     }
 }
 
