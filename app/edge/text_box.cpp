@@ -178,7 +178,8 @@ void forgetTextBoxGlyphs() {
 
 void drawTextBox(const std::vector<std::string>& lines, Corner corner, int windowWidth, int windowHeight) {
     const TextBox box = textBoxFor(lines, corner, windowHeight);
-    // Only what is changed below: all of it would cost a tenth of the box.
+    // Only the groups changed below: the whole state costs more to push and
+    // to put back, every frame a box shows.
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT |
                  GL_POLYGON_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);

@@ -16,8 +16,8 @@
 // over (their pixels put back as they were); a window too small for them
 // (256 by 126) gets GLUT's glyphs one by one instead.
 void drawTextBox(const std::vector<std::string>& lines, Corner corner, int windowWidth, int windowHeight);
-// The glyphs are read again by the next box, and every box's bitmap made
-// again (for a test that tries each way).
+// The glyphs are read again by the next box, and every box's texture made
+// again, in the context current then (for a test's new context).
 void forgetTextBoxGlyphs();
 
 // With DOLMIRA_PANEL_ECHO set in the environment, prints each line after
