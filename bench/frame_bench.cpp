@@ -7,8 +7,11 @@
 // frame stays the built-in one). With --solid, a fifth: the display lists
 // with what a solid world adds to each idle cycle and frame (the walker's
 // step and the car's ground, on the demo's layout from scene-example.txt).
+// With --panels, two more: the display lists with the help panel (F1) shown,
+// and with the status line (F2) shown. --size W H sets the window's size
+// (640 x 480 by default; the X screen must be at least as large).
 //
-//   cd build-bench && bench/frame_bench [--frames N] [--rounds N] [--look] [--solid]
+//   cd build-bench && bench/frame_bench [--frames N] [--rounds N] [--look] [--solid] [--panels] [--size W H]
 //
 // Run from the folder that holds data/; under Xvfb with
 // LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software renderer.
@@ -26,6 +29,8 @@
 #include <iterator>
 
 #include "app/edge/frame.h"
+#include "app/edge/help_panel.h"
+#include "app/edge/status_line.h"
 #include "app/edge/window.h"
 #include "app/layout/active_layout.h"
 #include "app/layout/scene_file_reader.h"
@@ -38,7 +43,7 @@
 
 namespace {
 
-enum class Path { Lists, Arrays, Empty, ListsLook, ListsSolid };
+enum class Path { Lists, Arrays, Empty, ListsLook, ListsSolid, ListsHelp, ListsStatus };
 Path path = Path::Lists;
 
 // Whether a group can go to glDrawElements as it stands: every vertex number
@@ -125,6 +130,17 @@ void buildSolidWorld() {
 
 double carGround = 0.0;
 
+// The panels as the path asks: shown for its frames, off for every other.
+void showPanels(Path p) {
+    if (helpPanelShown() != (p == Path::ListsHelp)) toggleHelpPanel();
+    if (statusLineShown() != (p == Path::ListsStatus)) toggleStatusLine();
+}
+
+bool listsPath(Path p) {
+    return p == Path::Lists || p == Path::ListsLook || p == Path::ListsSolid || p == Path::ListsHelp ||
+           p == Path::ListsStatus;
+}
+
 void frame() {
     if (path == Path::ListsLook) watch.look(ActiveLayout::Clock::now());
     if (path == Path::ListsSolid) {
@@ -172,7 +188,7 @@ void exposed() { shown = true; }
 
 // Reached from the viewer's frame for each model it places.
 void benchDrawModelByName(const std::string& name, int texture) {
-    if (path == Path::Lists || path == Path::ListsLook || path == Path::ListsSolid || texture != -1) {
+    if (listsPath(path) || texture != -1) {
         drawModelByName(name, texture);
         return;
     }
@@ -184,6 +200,7 @@ int main(int argc, char** argv) {
     int rounds = 5;
     bool look = false;
     bool solid = false;
+    bool panels = false;
     glutInit(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -191,6 +208,11 @@ int main(int argc, char** argv) {
         if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         if (arg == "--look") look = true;
         if (arg == "--solid") solid = true;
+        if (arg == "--panels") panels = true;
+        if (arg == "--size" && i + 2 < argc) {
+            windowWidth = std::max(1, std::atoi(argv[++i]));
+            windowHeight = std::max(1, std::atoi(argv[++i]));
+        }
     }
 
     // The viewer's window and fixed state (app/edge/main.cpp).
@@ -229,11 +251,16 @@ int main(int argc, char** argv) {
     std::vector<Path> paths = {Path::Lists, Path::Arrays, Path::Empty};
     if (look) paths.push_back(Path::ListsLook);
     if (solid) paths.push_back(Path::ListsSolid);
+    if (panels) {
+        paths.push_back(Path::ListsHelp);
+        paths.push_back(Path::ListsStatus);
+    }
     const int pathCount = static_cast<int>(paths.size());
-    Times times[5];
+    Times times[7];
     for (int r = 0; r < rounds; ++r) {
         for (int k = 0; k < pathCount; ++k) {
             path = paths[std::size_t(k)];
+            showPanels(path);
             vehicle = start;  // every path draws the same frames
             glFinish();
             const auto wall = std::chrono::steady_clock::now();
@@ -246,7 +273,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    const char* names[] = {"display lists", "vertex arrays", "empty frame", "lists + look", "lists + solid"};
+    const char* names[] = {"display lists", "vertex arrays", "empty frame", "lists + look",
+                           "lists + solid", "lists + help",  "lists + status"};
     std::printf("frame: %dx%d, %s, %d rounds of %d frames per path, per-frame medians (min-max)\n", windowWidth,
                 windowHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), rounds, frames);
     for (int k = 0; k < pathCount; ++k) {
@@ -259,7 +287,7 @@ int main(int argc, char** argv) {
     std::printf("  ratio lists / arrays: wall %.2f, cpu %.2f\n", median(times[0].wall) / median(times[1].wall),
                 median(times[0].cpu) / median(times[1].cpu));
     if (solid) {
-        const Times& t = times[pathCount - 1];
+        const Times& t = times[std::find(paths.begin(), paths.end(), Path::ListsSolid) - paths.begin()];
         std::printf("  ratio lists + solid / lists: wall %.3f, cpu %.3f; per frame: wall %+.3f ms, cpu %+.3f ms "
                     "(eye at %.1f, %.1f, feet %.2f)\n",
                     median(t.wall) / median(times[0].wall), median(t.cpu) / median(times[0].cpu),
@@ -271,6 +299,15 @@ int main(int argc, char** argv) {
                     median(times[3].wall) / median(times[0].wall), median(times[3].cpu) / median(times[0].cpu),
                     (median(times[3].wall) - median(times[0].wall)) * 1e3,
                     (median(times[3].cpu) - median(times[0].cpu)) * 1e3);
+    }
+    for (int k = 0; k < pathCount; ++k) {
+        const Path p = paths[std::size_t(k)];
+        if (p != Path::ListsHelp && p != Path::ListsStatus) continue;
+        std::printf("  ratio %s / lists: wall %.3f, cpu %.3f; per frame: wall %+.3f ms, cpu %+.3f ms\n",
+                    names[static_cast<int>(p)], median(times[k].wall) / median(times[0].wall),
+                    median(times[k].cpu) / median(times[0].cpu),
+                    (median(times[k].wall) - median(times[0].wall)) * 1e3,
+                    (median(times[k].cpu) - median(times[0].cpu)) * 1e3);
     }
     std::printf("  pixels differing between the two paths: %zu of %d; groups not drawable as arrays: %zu\n",
                 differing, windowWidth * windowHeight, skippedGroups);

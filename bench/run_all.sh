@@ -71,7 +71,7 @@ done
 (cd "$work" && "$bin/screenshot_bench" --repeat $((2 * runs + 1))) >"$work/screenshot.txt"
 
 # The screen for the start-up and frame benchmarks: Mesa's software renderer.
-xvfb_start 1024x768x24
+xvfb_start 1920x1080x24  # room for the frame benchmark's full-screen size
 export LIBGL_ALWAYS_SOFTWARE=1
 
 # Start-up: the viewer itself, ended by the preloaded library right after its
@@ -92,6 +92,11 @@ hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/layout_sta
     >/dev/null
 
 (cd "$build" && "$bin/frame_bench" --rounds "$runs") | grep -v '^\[' >"$work/frame.txt"
+# The frame with the help panel (F1) or the status line (F2) shown, against
+# without, in a window and at full screen.
+(cd "$build" && "$bin/frame_bench" --rounds "$runs" --panels) | grep -v '^\[' >"$work/frame_panels_640.txt"
+(cd "$build" && "$bin/frame_bench" --rounds "$runs" --panels --size 1920 1080 --frames 30) | grep -v '^\[' \
+    >"$work/frame_panels_1080.txt"
 # The demo scene's frame with and without the idle step's look at a scene
 # file, in a data/ folder that also holds the 3,000 small models.
 mkdir -p "$work/frame_look/data"

@@ -108,6 +108,15 @@ for line in open(os.path.join(work, "frame.txt")):
 frame = open(os.path.join(work, "frame.txt")).read()
 cpu_ratio = float(frame.split("ratio lists / arrays: wall ")[1].split("cpu ")[1].split()[0])
 print(f"  lists/arrays, processor time {verdict(cpu_ratio, 1.1)}")
+for size in ("640", "1080"):
+    print(f"\nFrame with a panel shown, {'640 x 480' if size == '640' else '1920 x 1080'}")
+    panels = open(os.path.join(work, f"frame_panels_{size}.txt")).read()
+    for line in panels.splitlines():
+        if line.lstrip().startswith(("display lists", "lists + help", "lists + status", "ratio lists + ")):
+            print("  " + line)
+    for panel in ("help", "status"):
+        panel_cpu = float(panels.split(f"ratio lists + {panel} / lists: wall ")[1].split("cpu ")[1].split(";")[0])
+        print(f"  lists + {panel} / lists, processor time {verdict(panel_cpu, 1.1)}")
 
 
 # The scene file ------------------------------------------------------------

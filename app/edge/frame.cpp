@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "app/capture/frame_readback.h"
+#include "app/edge/help_panel.h"
+#include "app/edge/status_line.h"
 #include "app/edge/window.h"
 #include "app/layout/active_layout.h"
 #include "app/layout/builtin_layout.h"
@@ -85,6 +87,8 @@ void displayScene() {
         file->car->draw(0, false);
     glPopMatrix();
 
+    drawStatusLine(windowWidth, windowHeight);  // each nothing at all while off
+    drawHelpPanel(windowWidth, windowHeight);
     glFlush();
     screenshotBeforeSwap(windowWidth, windowHeight);
     glutSwapBuffers();

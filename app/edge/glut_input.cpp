@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "app/capture/frame_readback.h"
+#include "app/edge/help_panel.h"
+#include "app/edge/status_line.h"
 #include "app/walk/camera.h"
+#include "app/walk/key_walk.h"
 #include "app/walk/vehicle.h"
 
 void keyPressed(unsigned char key, int, int) {
@@ -17,13 +20,20 @@ void keyPressed(unsigned char key, int, int) {
             glutFullScreen();  // there is no way back to a window
             break;
         default:
+            pressWalkKey(keyWalk.held, key);  // W, A, S, D; other keys do nothing
             break;
     }
 }
 
+void keyReleased(unsigned char key, int, int) { releaseWalkKey(keyWalk.held, key); }
+
 void specialKeyPressed(int key, int, int) {
     if (key == GLUT_KEY_F12)
         screenshots.request();  // taken from the next frame, before its swap
+    else if (key == GLUT_KEY_F1)
+        toggleHelpPanel();
+    else if (key == GLUT_KEY_F2)
+        toggleStatusLine();
     else
         pressSpecialKey(vehicle, key);
 }

@@ -1,8 +1,9 @@
 // GLUT's keyboard and mouse handlers. They only forward to the camera, the
-// car, the window and the screenshot key; the logic lives there.
+// car, the window, the panels and the screenshot key; the logic lives there.
 #pragma once
 
 void keyPressed(unsigned char key, int x, int y);
+void keyReleased(unsigned char key, int x, int y);
 void specialKeyPressed(int key, int x, int y);
 void mouseButton(int button, int state, int x, int y);
 void mouseDrag(int x, int y);

@@ -4,6 +4,7 @@
 #include "app/edge/window.h"
 #include "app/layout/active_layout.h"
 #include "app/library/model_folder_watch.h"
+#include "app/walk/key_walk.h"
 #include "app/walk/walker.h"
 
 ModelFolderWatch modelFolderWatch([](const std::vector<std::string>& files) { activeLayout.modelsChanged(files); });
@@ -17,9 +18,11 @@ void idleFrame() {
     modelFolderWatch.step(now);
     activeLayout.look(now);
     useNearPlane(nearPlaneFor(activeLayout.solidBody()));
-    if (const SolidWorld* world = activeLayout.solidWorld())
-        advanceWalker(camera, walkArea, *world, *activeLayout.solidBody());
-    else
-        advanceCamera(camera, walkArea);
+    advanceWithKeys(camera, keyWalk, [](CameraState& state) {  // W/A/S/D added to the drag
+        if (const SolidWorld* world = activeLayout.solidWorld())
+            advanceWalker(state, walkArea, *world, *activeLayout.solidBody());
+        else
+            advanceCamera(state, walkArea);
+    });
     displayScene();
 }

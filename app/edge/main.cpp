@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     glutIdleFunc(idleFrame);
     glutReshapeFunc(reshapeWindow);
     glutKeyboardFunc(keyPressed);
+    glutKeyboardUpFunc(keyReleased);
     glutSpecialFunc(specialKeyPressed);
     glutMouseFunc(mouseButton);
     glutMotionFunc(mouseDrag);

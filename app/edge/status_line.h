@@ -1,0 +1,9 @@
+// The status line: F2 shows the frame rate, where the eye stands and what is
+// drawn at the window's bottom left, F2 again hides it. Off at start; while
+// it is off the frame makes no GL call for it and times nothing.
+#pragma once
+
+void toggleStatusLine();
+bool statusLineShown();
+// Times this frame and draws the line when it is shown.
+void drawStatusLine(int windowWidth, int windowHeight);
