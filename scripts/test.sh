@@ -12,6 +12,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
+# ccache (CMakeLists.txt) keys objects by paths relative to the checkout, so
+# a second clone or a removed build folder reuses what was compiled before.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 jobs=$(nproc)
 
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDOLMIRA_SANITIZE=ON -DDOLMIRA_TESTS=ON \
