@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/new_file.h"
+#include "platform/paths.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -101,15 +102,15 @@ void Screenshots::start(Picture picture) {
     const auto number = lowestFreeNumber([this](std::uint32_t n) {
         for (const auto& job : jobs_)
             if (job->number == n) return true;
-        return platform::entryExists(fileName(n));
+        return platform::entryExists(pathOf(n));
     });
     if (!number) {
-        report_(errorLine(fileName(kLastNumber + 1)));
+        report_(errorLine(pathOf(kLastNumber + 1)));
         return;
     }
     auto job = std::make_unique<Job>();
     job->number = *number;
-    job->name = fileName(*number);
+    job->name = pathOf(*number);
     job->picture = std::move(picture);
     Job* raw = job.get();
     try {
@@ -122,6 +123,13 @@ void Screenshots::start(Picture picture) {
         return;
     }
     jobs_.push_back(std::move(job));
+}
+
+std::string Screenshots::pathOf(std::uint32_t number) const {
+    if (folder_.empty()) return fileName(number);
+    const char last = folder_.back();
+    if (last == '/' || last == platform::pathSeparator()) return folder_ + fileName(number);
+    return folder_ + platform::pathSeparator() + fileName(number);
 }
 
 void Screenshots::finish(Job& job) {

@@ -55,6 +55,11 @@ public:
     Screenshots(const Screenshots&) = delete;
     Screenshots& operator=(const Screenshots&) = delete;
 
+    // The folder the pictures go into, named in their lines with the file
+    // name after a separator; empty (at first): the current folder, the
+    // lines naming the file alone.
+    void saveIn(std::string folder) { folder_ = std::move(folder); }
+
     // One more picture wanted: one per key press, each of a frame of its own.
     void request() { ++requested_; }
     bool wanted() const { return requested_ > 0; }
@@ -79,8 +84,10 @@ private:
         std::thread worker;
     };
     void finish(Job& job);
+    std::string pathOf(std::uint32_t number) const;
 
     Report report_;
+    std::string folder_;
     unsigned requested_ = 0;
     std::deque<std::unique_ptr<Job>> jobs_;
     std::vector<std::uint8_t> spare_;
