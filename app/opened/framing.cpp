@@ -79,7 +79,15 @@ Scale scaleFor(const Bounds& b) {
 }
 
 StartView startViewFor(const Bounds& walkBounds, const SolidBody& body) {
-    const Bounds b = walkBounds.valid() ? walkBounds : Bounds{-10, 10, 0, 10, -10, 10};
+    // Bounds a scale could not bring to kReferenceSize (none loaded, or
+    // wider than a double measures) get the box a model of that size has.
+    const double extent = std::max({walkBounds.maxX - walkBounds.minX, walkBounds.maxY - walkBounds.minY,
+                                    walkBounds.maxZ - walkBounds.minZ});
+    const bool sane = walkBounds.valid() && extent <= kReferenceSize * 2.0 &&
+                      std::max({std::abs(walkBounds.minX), std::abs(walkBounds.maxX), std::abs(walkBounds.minY),
+                                std::abs(walkBounds.maxY), std::abs(walkBounds.minZ), std::abs(walkBounds.maxZ)}) <=
+                          kReferenceSize * 1e6;
+    const Bounds b = sane ? walkBounds : Bounds{-10, 10, 0, 10, -10, 10};
     StartView view;
     view.yaw = kStartYaw;
     const double dirX = std::sin(kStartYaw), dirZ = -std::cos(kStartYaw);  // the way the eye looks
