@@ -16,6 +16,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 
 import harness
@@ -274,6 +275,90 @@ class FramingTest(unittest.TestCase):
             self.assertGreaterEqual(gap, RADIUS * u * 0.999)
             self.assertLess(gap, RADIUS * u + 2 * u)
             viewer.mouse_up(1)
+
+
+@unittest.skipUnless(FRAME_LOG, "the eye is steered by the view log, which needs the frame log")
+class HouseTest(unittest.TestCase):
+    """The hills example's house opened by its file alone (14.6 wide, 9.3
+    high; its door on its own +z side, x -1 to 1, 4 high over a floor 0.2
+    up): steered by the view log to a point before the door, turned to
+    face it, and walked in."""
+
+    def test_the_house_is_walked_into_by_its_door(self):
+        house = os.path.join(HILLS, "data", "house.3ds")
+        with opened([house], {}) as viewer:
+            self.assertTrue(viewer.wait_frame(3))
+            steer = Steering(viewer)
+            steer.walk_to((0.0, 13.0))
+            steer.turn_to(0.0)  # towards -z, through the door
+            x, z, _ = steer.walk_until(lambda x, z: z < 2.0)
+            self.assertLess(z, 2.0, "the eye did not come in: stopped at (%g, %g)" % (x, z))
+            self.assertLess(abs(x), 1.0)
+
+
+class Steering:
+    """Turns and walks the eye to where a test wants it, reading where it is
+    from the view log: slow drags, let go once there."""
+    TURN_PIXELS = 6  # 0.006 radians a cycle
+    WALK_PIXELS = 6  # 0.12 walk units a cycle
+
+    def __init__(self, viewer):
+        self.viewer = viewer
+
+    def where(self):
+        look = self.viewer.views()[-1]
+        x, z = look[1], look[3]
+        return x, z, math.atan2(look[4] - x, -(look[6] - z))
+
+    def hold(self, button, dx, dy):
+        with self.viewer.paused():
+            self.viewer.mouse_down(button, 320, 240)
+            self.viewer.mouse_move(320 + dx, 240 - dy)
+
+    def let_go(self, button):
+        with self.viewer.paused():
+            self.viewer.mouse_up(button)
+        self.viewer.wait_frame(self.viewer.input_frame)
+
+    def until(self, done, timeout=60.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if done(*self.where()):
+                return True
+            time.sleep(0.005)
+        return False
+
+    def turn_to(self, yaw):
+        def error(heading):
+            return math.remainder(yaw - heading, 2 * math.pi)
+        for pixels in (self.TURN_PIXELS, 2, 1):
+            e = error(self.where()[2])
+            if abs(e) < 0.01:
+                return
+            side = 1 if e > 0 else -1
+            self.hold(3, side * pixels, 0)
+            self.until(lambda x, z, heading: side * error(heading) <= 0.004)
+            self.let_go(3)
+
+    def walk_to(self, point):
+        x, z, _ = self.where()
+        self.turn_to(math.atan2(point[0] - x, -(point[1] - z)))
+        start = math.dist((x, z), point)
+        self.hold(1, 0, self.WALK_PIXELS)
+        self.until(lambda x, z, _: math.dist((x, z), point) < 0.3 or
+                   math.dist((x, z), point) > start + 1.0)
+        self.let_go(1)
+
+    def walk_until(self, done):
+        self.hold(1, 0, self.WALK_PIXELS)
+        last = []
+
+        def finished(x, z, heading):
+            last.append((x, z))
+            return done(x, z) or (len(last) > 200 and last[-200] == last[-1])
+        self.until(finished)
+        self.let_go(1)
+        return self.where()
 
 
 def clock_of(viewer, frame):
