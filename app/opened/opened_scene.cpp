@@ -157,10 +157,11 @@ void OpenedScene::look(Clock::time_point now) {
         const auto stated = statedModelLength(file.path);
         const bool whole = stamp != file.taken && stated && *stated == stamp->size;
         if (!whole && file.pendingLooks < kStillLooks) continue;
-        if (stamp != file.taken)
-            platform::printLine("[3DS] Model '" + file.path + "' changed");
-        else
+        // A file that was not there before is simply loaded: its lines say so.
+        if (stamp == file.taken)
             platform::printLine("[3DS] Map of '" + file.path + "' changed");
+        else if (file.taken)
+            platform::printLine("[3DS] Model '" + file.path + "' changed");
         file.taken = stamp;
         file.pending.reset();
         file.pendingLooks = 0;

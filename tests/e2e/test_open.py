@@ -277,6 +277,76 @@ class FramingTest(unittest.TestCase):
             viewer.mouse_up(1)
 
 
+def replace_file(path, content):
+    """Writes a new version whole under a temporary name and moves it into
+    place, as a modeller's export does."""
+    with open(path + ".new", "wb") as f:
+        f.write(content)
+    os.replace(path + ".new", path)
+
+
+def only_background(shot):
+    return shot.count(lambda rgb: not near(rgb, BACKGROUND)) == 0
+
+
+class LiveTest(unittest.TestCase):
+    def test_a_replaced_file_shows_with_the_eye_kept_and_a_removed_one_goes(self):
+        m = "models" + SEP
+        with opened([m + "a.3ds"], {"models/a.3ds": box(0, 4, 0, 2, 0, 4, (250, 20, 20))}) as viewer:
+            path = os.path.join(viewer.workdir, "models", "a.3ds")
+            self.assertTrue(wait_lines(viewer, 2))
+            self.assertIsNotNone(viewer.settled(lambda shot: shot.count(lambda rgb: rgb[0] > 2 * rgb[2] + 40) > 1000))
+            before = viewer.views()[-1][1:7] if FRAME_LOG else None
+            # A broken version: said, and the model on screen stays.
+            replace_file(path, b"not a model at all, whatever its name says")
+            self.assertTrue(wait_lines(viewer, 4), viewer.lines())
+            self.assertEqual(viewer.lines()[2:], ["[3DS] Model '%sa.3ds' changed" % m,
+                                                  "[3DS] ERROR: Model '%sa.3ds' is not a valid 3DS file" % m])
+            self.assertIsNotNone(viewer.settled(lambda shot: shot.count(lambda rgb: rgb[0] > 2 * rgb[2] + 40) > 1000))
+            replace_file(path, box(0, 4, 0, 2, 0, 4, (20, 20, 250)))
+            self.assertTrue(wait_lines(viewer, 7), viewer.lines())
+            self.assertEqual(viewer.lines()[4:], ["[3DS] Model '%sa.3ds' changed" % m,
+                                                  "[3DS] Model '%sa.3ds' loaded" % m, "[3DS] Model 'a.3ds' stored"])
+            self.assertIsNotNone(viewer.settled(lambda shot: shot.count(lambda rgb: rgb[2] > 2 * rgb[0] + 40
+                                                                        and not near(rgb, BACKGROUND, 30)) > 1000))
+            if FRAME_LOG:
+                self.assertEqual(viewer.views()[-1][1:7], before, "the eye moved")
+            os.remove(path)
+            self.assertTrue(wait_lines(viewer, 8), viewer.lines())
+            self.assertEqual(viewer.lines()[7:], ["[3DS] Model '%sa.3ds' removed" % m])
+            self.assertIsNotNone(viewer.settled(only_background))
+            self.assertTrue(viewer.running())
+
+    def test_a_file_missing_at_the_start_is_taken_up_and_framed_when_it_comes(self):
+        with opened(["later.3ds"], {}) as viewer:
+            self.assertTrue(wait_lines(viewer, 1))
+            self.assertEqual(viewer.lines(), ["[3DS] ERROR: Could not open 'later.3ds'"])
+            self.assertIsNotNone(viewer.settled(only_background))
+            content, ranges = sized_box(100.0)
+            replace_file(os.path.join(viewer.workdir, "later.3ds"), content)
+            self.assertTrue(wait_lines(viewer, 3), viewer.lines())
+            self.assertEqual(viewer.lines()[1:], ["[3DS] Model 'later.3ds' loaded", "[3DS] Model 'later.3ds' stored"])
+            shot = viewer.settled(lambda shot: not only_background(shot))
+            self.assertIsNotNone(shot)
+            if FRAME_LOG:
+                look, perspective = view_of_frame(viewer, viewer.frames())
+                for corner in [(x, y, z) for x in ranges[0] for y in ranges[1] for z in ranges[2]]:
+                    px, py, depth = project(look, perspective, corner)
+                    self.assertLess(max(abs(px), abs(py)), 1.0)
+
+
+class ScreenshotTest(unittest.TestCase):
+    def test_f12_saves_beside_the_first_model(self):
+        m = "models" + SEP
+        with opened([m + "a.3ds"], {"models/a.3ds": box(0, 4, 0, 2, 0, 4)}) as viewer:
+            self.assertTrue(wait_lines(viewer, 2))
+            viewer.key("F12")
+            self.assertTrue(wait_lines(viewer, 3), viewer.lines())
+            self.assertEqual(viewer.lines()[2], "[PNG] Screenshot '%sdolmira-0001.png' saved" % m)
+            self.assertTrue(os.path.isfile(os.path.join(viewer.workdir, "models", "dolmira-0001.png")))
+            self.assertFalse(os.path.exists(os.path.join(viewer.workdir, "dolmira-0001.png")))
+
+
 @unittest.skipUnless(FRAME_LOG, "the eye is steered by the view log, which needs the frame log")
 class HouseTest(unittest.TestCase):
     """The hills example's house opened by its file alone (14.6 wide, 9.3
