@@ -1,4 +1,5 @@
 #include "app/capture/screenshot_files.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,26 @@ TEST(Screenshots, OnePicturePerPressUnderTheLowestFreeNumbers) {
     for (const char* name : {"dolmira-0002.png", "dolmira-0004.png", "dolmira-0005.png"})
         EXPECT_EQ(contents(q.dir.path() / name).substr(1, 3), "PNG") << name;
     EXPECT_FALSE(fs::exists(q.dir.path() / "dolmira-0006.png"));
+}
+
+// Models opened by path: the pictures go beside the first one, numbered by
+// what that folder holds, not the current one.
+TEST(Screenshots, SavedInAGivenFolderNumberedByWhatItHolds) {
+    Queue q;
+    q.dir.write("models/dolmira-0001.png", {'o', 'l', 'd'});
+    q.dir.write("dolmira-0002.png", {'o', 'l', 'd'});  // in the current folder: no matter
+    for (const std::string folder : {"models", "models/"}) {
+        q.shots->saveIn(folder);
+        q.press(1);
+        q.frame();
+        q.waitAll();
+    }
+    const std::string sep(1, platform::pathSeparator());
+    EXPECT_EQ(q.lines, (std::vector<std::string>{"[PNG] Screenshot 'models" + sep + "dolmira-0002.png' saved",
+                                                 "[PNG] Screenshot 'models/dolmira-0003.png' saved"}));
+    EXPECT_EQ(contents(q.dir.path() / "models" / "dolmira-0002.png").substr(1, 3), "PNG");
+    EXPECT_EQ(contents(q.dir.path() / "dolmira-0002.png"), "old");
+    EXPECT_FALSE(fs::exists(q.dir.path() / "dolmira-0003.png"));
 }
 
 TEST(Screenshots, ReportsAFailedSaveAndGoesOn) {
