@@ -142,7 +142,10 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(result.returncode, status)
                 out = result.stdout.decode()
                 self.assertEqual(out.split(LINE_END)[0], first_line)
-                self.assertEqual(result.stderr.decode(), error)
+                if WINDOWS:  # Wine may say things of its own on standard error
+                    self.assertIn(error, result.stderr.decode())
+                else:
+                    self.assertEqual(result.stderr.decode(), error)
 
     def test_paths_give_their_lines_and_the_window_stays(self):
         good, other = box(0, 1, 0, 1, 0, 1), box(0, 2, 0, 1, 0, 1)
@@ -345,6 +348,52 @@ class ScreenshotTest(unittest.TestCase):
             self.assertEqual(viewer.lines()[2], "[PNG] Screenshot '%sdolmira-0001.png' saved" % m)
             self.assertTrue(os.path.isfile(os.path.join(viewer.workdir, "models", "dolmira-0001.png")))
             self.assertFalse(os.path.exists(os.path.join(viewer.workdir, "dolmira-0001.png")))
+
+
+def windows_path(path):
+    """A path of this machine as a Windows program under Wine is handed it
+    from the file manager: drive Z:, backslashes."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+@unittest.skipUnless(WINDOWS, "Windows paths: drive letters, backslashes, the code page")
+class WindowsPathTest(unittest.TestCase):
+    def test_an_absolute_path_with_spaces_from_another_folder_and_f12_beside_it(self):
+        top = folder_with({"My Models/house box.3ds": box(0, 4, 0, 2, 0, 4)})
+        model = windows_path(os.path.join(top, "My Models", "house box.3ds"))
+        with opened([model], {}) as viewer:  # started in a folder of its own, elsewhere
+            self.assertTrue(wait_lines(viewer, 2), viewer.lines())
+            self.assertEqual(viewer.lines(), ["[3DS] Model '%s' loaded" % model,
+                                              "[3DS] Model 'house box.3ds' stored"])
+            self.assertIsNotNone(viewer.settled(lambda shot: not only_background(shot)))
+            viewer.key("F12")
+            self.assertTrue(wait_lines(viewer, 3), viewer.lines())
+            folder = windows_path(os.path.join(top, "My Models"))
+            self.assertEqual(viewer.lines()[2], "[PNG] Screenshot '%s\\dolmira-0001.png' saved" % folder)
+            self.assertTrue(os.path.isfile(os.path.join(top, "My Models", "dolmira-0001.png")))
+        shutil.rmtree(top, ignore_errors=True)
+
+    def test_a_scene_folder_by_its_windows_path(self):
+        top = tempfile.mkdtemp(prefix="dolmira-open-")
+        shutil.copytree(HILLS, os.path.join(top, "hills example"))
+        with opened([windows_path(os.path.join(top, "hills example"))], {}) as viewer:
+            self.assertTrue(viewer.wait_until(lambda: any(line.startswith("[SCENE]") for line in viewer.lines())),
+                            viewer.lines())
+            self.assertIn("[SCENE] Layout 'data\\scene.txt' loaded (4 models placed)", viewer.lines())
+            self.assertIsNotNone(viewer.settled(lambda shot: not only_background(shot)))
+        shutil.rmtree(top, ignore_errors=True)
+
+    def test_a_path_the_code_page_cannot_hold_is_named_in_an_error(self):
+        top = folder_with({"a.3ds": box(0, 1, 0, 1, 0, 1)})
+        with opened([windows_path(os.path.join(top, "\u6a21\u578b.3ds")), windows_path(os.path.join(top, "a.3ds"))],
+                    {}) as viewer:
+            self.assertTrue(wait_lines(viewer, 3), viewer.lines())
+            first = viewer.lines()[0]
+            self.assertTrue(first.startswith("[OPEN] ERROR: Path 'Z:") and
+                            first.endswith("' has characters this program cannot hold"), first)
+            self.assertEqual(viewer.lines()[2], "[3DS] Model 'a.3ds' stored")
+            self.assertTrue(viewer.running())
+        shutil.rmtree(top, ignore_errors=True)
 
 
 @unittest.skipUnless(FRAME_LOG, "the eye is steered by the view log, which needs the frame log")
