@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     }
     if (opening && !plan.sceneFolder) {
         if (!plan.files.empty()) screenshots.saveIn(opened::folderOf(command.paths.front()));
+        startOpened(plan.files);
         glutDisplayFunc(displayOpened);
         glutIdleFunc(idleOpened);
         glutReshapeFunc(reshapeWindow);
@@ -56,7 +57,6 @@ int main(int argc, char** argv) {
         glutSpecialFunc(specialKeyPressed);
         glutMouseFunc(mouseButton);
         glutMotionFunc(mouseDrag);
-        startOpened(plan.files);
         glutMainLoop();
         return 0;
     }

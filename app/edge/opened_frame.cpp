@@ -64,7 +64,8 @@ void idleOpened() {
     openedScene.look(now);
     usePlanes();
     const double cycles = eyeClock.tick(now);
-    if (const SolidWorld* world = openedScene.world())
+    const bool walking = camera.forwardSpeed != 0.0 || camera.fallSpeed != 0.0;
+    if (const SolidWorld* world = walking ? openedScene.worldForWalk() : openedScene.world())
         opened::advanceWalkerFor(camera, walkArea, *world, openedScene.body(), cycles);
     else
         opened::advanceCameraFor(camera, walkArea, cycles);

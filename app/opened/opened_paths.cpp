@@ -38,7 +38,7 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 std::string folderOf(const std::string& path) {
     if (isFolder(path)) return path;
     const std::size_t cut = path.find_last_of(std::string("/") + platform::pathSeparator());
-    if (cut == std::string::npos) return ".";
+    if (cut == std::string::npos) return "";  // the current folder
     return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
 }
 

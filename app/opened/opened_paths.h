@@ -31,8 +31,8 @@ bool enterFolder(const std::string& folder);
 // `folder` and `name` with one separator between them.
 std::string joinPath(const std::string& folder, const std::string& name);
 
-// The folder a model path names, for files made beside it ("." for a bare
-// name); a folder path names itself.
+// The folder a model path names, for files made beside it (empty for a
+// bare name: the current folder); a folder path names itself.
 std::string folderOf(const std::string& path);
 
 }  // namespace opened

@@ -84,12 +84,7 @@ void OpenedScene::rebuild(bool frame) {
         view_.floorHalf = view.floorHalf;
     }
     view_.farPlane = std::max(view.farPlane, start ? 0.0 : view_.farPlane);
-    std::vector<SolidPlacement> placements;
-    placements.push_back({opened::floorOfHalfSide(view_.floorHalf), 0.0, 0.0, 0.0, 0.0});
-    for (const Opened& file : files_) {
-        if (file.model) placements.push_back({opened::solidInWalkUnits(*file.model, scale_), 0.0, 0.0, 0.0, 0.0});
-    }
-    world_ = std::make_unique<SolidWorld>(placements);
+    worldStale_ = true;
     WalkArea area;
     area.walkRadius = view_.walkRadius;
     walkArea_ = std::move(area);
@@ -99,10 +94,24 @@ void OpenedScene::rebuild(bool frame) {
         camera_.yaw = view.yaw;
         camera_.targetHeight = view.targetHeight;
         camera_.leftDrag = true;
-        standOnGround(camera_, *world_);
+        // Outside the models' x-z box: on the floor.
+        camera_.feetHeight = 0.0;
+        camera_.fallSpeed = 0.0;
         view_.eyeX = view.eyeX, view_.eyeZ = view.eyeZ, view_.yaw = view.yaw;
         view_.targetHeight = view.targetHeight;
     }
+}
+
+const SolidWorld* OpenedScene::worldForWalk() {
+    if (!worldStale_) return world_.get();
+    std::vector<SolidPlacement> placements;
+    placements.push_back({opened::floorOfHalfSide(view_.floorHalf), 0.0, 0.0, 0.0, 0.0});
+    for (const Opened& file : files_) {
+        if (file.model) placements.push_back({opened::solidInWalkUnits(*file.model, scale_), 0.0, 0.0, 0.0, 0.0});
+    }
+    world_ = std::make_unique<SolidWorld>(placements);
+    worldStale_ = false;
+    return world_.get();
 }
 
 double OpenedScene::nearPlane() const { return solidNearPlane(body_.radius) * scale_.unit; }

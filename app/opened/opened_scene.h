@@ -41,7 +41,12 @@ public:
 
     const opened::Scale& scale() const { return scale_; }
     const SolidBody& body() const { return body_; }
+    // The solid world as last built (null before the first walk); the
+    // world of the models as they are now, built when it is out of date:
+    // for a walk. The build waits for the first step so that the first
+    // picture comes as soon as the models are loaded.
     const SolidWorld* world() const { return world_.get(); }
+    const SolidWorld* worldForWalk();
     double nearPlane() const;  // in model units
     double farPlane() const;   // in model units
     // The light's place in model units: (30, 50, 40) in walk units, above
@@ -78,6 +83,7 @@ private:
     SolidBody body_;
     std::vector<Opened> files_;
     std::unique_ptr<SolidWorld> world_;
+    bool worldStale_ = true;
     Clock::time_point nextLook_{};
 };
 

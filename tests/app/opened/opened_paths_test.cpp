@@ -66,7 +66,7 @@ TEST_F(OpenedPathsTest, FilesFoldersOfModelsAndScenes) {
 }
 
 TEST_F(OpenedPathsTest, TheFolderBesideAPath) {
-    EXPECT_EQ(opened::folderOf("house.3ds"), ".");
+    EXPECT_EQ(opened::folderOf("house.3ds"), "");
     EXPECT_EQ(opened::folderOf("models/house.3ds"), "models");
     EXPECT_EQ(opened::folderOf("/house.3ds"), "/");
     EXPECT_EQ(opened::folderOf(in(dir, "models")), in(dir, "models"));  // a folder names itself
