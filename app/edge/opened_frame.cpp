@@ -28,8 +28,6 @@ void usePlanes() {
 
 void startOpened(const std::vector<std::string>& files) {
     openedScene.open(files, OpenedScene::Clock::now());
-    const auto light = openedScene.lightPosition();
-    glLightfv(GL_LIGHT0, GL_POSITION, light.data());  // the modelview is the identity
     usePlanes();
 }
 
@@ -48,6 +46,9 @@ void displayOpened() {
     glDisable(GL_COLOR_MATERIAL);
 
     glLoadIdentity();
+    // The light where the models are: they may come, and be framed, later.
+    const auto light = openedScene.lightPosition();
+    glLightfv(GL_LIGHT0, GL_POSITION, light.data());
     openedScene.draw();
 
     glFlush();

@@ -113,11 +113,18 @@ def view_of_frame(viewer, frame):
 
 
 def speed(viewer, first, last):
-    """The eye's distance per second over the frames first to last."""
+    """The eye's distance per second over the frames first to last. A frame
+    that came after a stall longer than the viewer counts (a quarter second,
+    as on a busy machine) is left out: its step is cut short on purpose."""
     looks = {v[0]: v for v in viewer.views()}
     clocks = {c[0]: c[1] for c in viewer.views("clock")}
-    a, b = looks[first], looks[last]
-    return math.dist(a[1:4], b[1:4]) / (clocks[last] - clocks[first])
+    distance = seconds = 0.0
+    for frame in range(first, last):
+        dt = clocks[frame + 1] - clocks[frame]
+        if dt < 0.2:
+            distance += math.dist(looks[frame][1:4], looks[frame + 1][1:4])
+            seconds += dt
+    return distance / seconds
 
 
 class CommandLineTest(unittest.TestCase):
@@ -250,6 +257,23 @@ class FramingTest(unittest.TestCase):
         self.assertLess(slow_rate, 26.0)
         self.assertGreater(fast_rate, 2 * slow_rate, results)
         self.assertAlmostEqual(fast_speed, slow_speed, delta=0.03 * slow_speed)
+        # A scene folder opened by its path counts time too: the hills, the
+        # eye walking back from its start towards the walk circle.
+        results = {}
+        for delay in ("0", "40"):
+            top = tempfile.mkdtemp(prefix="dolmira-open-")
+            shutil.copytree(HILLS, os.path.join(top, "hills"))
+            with Viewer(args=["hills"], workdir=top, make_data_folder=False,
+                        env={"DOLMIRA_FRAME_DELAY_MS": delay}) as viewer:
+                self.assertTrue(viewer.wait_frame(3))
+                harness_drag(viewer, -10)
+                first = viewer.input_frame + 2
+                self.assertTrue(viewer.wait_until(lambda: len(viewer.views("clock")) > first + 3
+                                                  and viewer.views("clock")[-1][1] - clock_of(viewer, first) > 1.0))
+                results[delay] = speed(viewer, first, viewer.views("clock")[-1][0])
+                viewer.mouse_up(1)
+        self.assertAlmostEqual(results["0"], 12.0, delta=0.36, msg=results)
+        self.assertAlmostEqual(results["40"], 12.0, delta=0.36, msg=results)
         # The classic viewer: 0.2 a frame at either rate.
         for delay in ("0", "40"):
             with Viewer(data={}, env={"DOLMIRA_FRAME_DELAY_MS": delay}) as viewer:
