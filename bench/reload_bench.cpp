@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,48 @@ int look(int models, int looks) {
     return calls == 0 ? 0 : 1;
 }
 
+// Many models copied into data/ at once while the viewer runs: every idle
+// step timed until all are stored, against loading them all in one step.
+int arrive(int models) {
+    std::filesystem::create_directories("data");
+    Context context;
+    quiet([] { loadModelLibrary(); });
+    // Built by appending: GCC 12 warns falsely on "..." + std::string here.
+    const auto name = [](int i) { return std::string("g").append(std::to_string(i)).append(".3ds"); };
+    int stored = 0;
+    ModelFolderWatch watch([&](const std::vector<std::string>& files) { stored += static_cast<int>(files.size()); });
+    auto t = Clock::now();
+    watch.start(t);
+    const writers::Bytes bytes = writers::gridModel({1, 8281, 16200});
+    for (int i = 0; i < models; ++i) writeFile(std::filesystem::path("data") / name(i), bytes);
+    std::vector<double> steps;
+    quiet([&] {
+        for (int n = 0; stored < models && n < 100000; ++n) {
+            t += std::chrono::milliseconds(50);
+            const auto begin = Clock::now();
+            watch.step(t);
+            steps.push_back(microseconds(Clock::now() - begin));
+        }
+    });
+    if (stored != models) return 1;
+    // What one step did when a look loaded (and recorded) everything it found.
+    std::filesystem::create_directories("all/data");
+    for (int i = 0; i < models; ++i) writeFile(std::filesystem::path("all/data") / name(i), bytes);
+    std::filesystem::current_path("all");
+    modelList.head.reset();
+    const auto begin = Clock::now();
+    quiet([&] {
+        for (int i = 0; i < models; ++i) loadNewModel(name(i));
+    });
+    const double allAtOnce = microseconds(Clock::now() - begin);
+    std::printf("arrive: %d models of %zu bytes copied in at once\n", models, bytes.size());
+    std::printf("  %zu idle steps until all were stored: longest %.1f ms, median %.3f ms, together %.1f ms\n",
+                steps.size(), *std::max_element(steps.begin(), steps.end()) / 1e3, percentile(steps, 0.5) / 1e3,
+                std::accumulate(steps.begin(), steps.end(), 0.0) / 1e3);
+    std::printf("  all %d loaded in one step: %.1f ms\n", models, allAtOnce / 1e3);
+    return 0;
+}
+
 struct Times {
     double wall = 0.0;
     double cpu = 0.0;
@@ -315,7 +358,7 @@ int memory(int reloads) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: reload_bench look [--models N] [--looks N] | reload [--repeat N] | memory [--reloads N]\n");
+    std::fprintf(stderr, "usage: reload_bench look [--models N] [--looks N] | arrive [--models N] | reload [--repeat N] | memory [--reloads N]\n");
     return 2;
 }
 
@@ -336,6 +379,7 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (mode == "look") return look(count > 0 ? count : 3000, second > 0 ? second : 20);
+    if (mode == "arrive") return arrive(count > 0 ? count : 50);
     if (mode == "reload") return reload(count > 0 ? count : 3);
     if (mode == "memory") return memory(count > 0 ? count : 200);
     return usage();

@@ -4,8 +4,8 @@
 //   screenshot_bench [--repeat N] [--width W] [--height H]
 //
 // The frame a press delays pays for the main thread's share only: reading the
-// back buffer (readBackBuffer) and starting the save (Screenshots::start:
-// the name's lookup and the worker thread). The worker's share, the PNG
+// back buffer (readBackBuffer) and starting the save (Screenshots::ready and
+// start: the name's lookup and the worker thread). The worker's share, the PNG
 // encoding and the file, runs beside the walk; it is timed too, alone
 // (screenshot::save) and as seen from the main thread (start to the saved
 // line). Runs in a fresh folder below the current one, removed at the end.
@@ -117,6 +117,10 @@ int main(int argc, char** argv) {
             read.add(frame);
             const screenshot::Picture kept = picture;
             Stopwatch starting;
+            if (!shots.ready()) {  // the number: one file check, from where the last search ended
+                std::fprintf(stderr, "no free number\n");
+                return 1;
+            }
             shots.start(std::move(picture));
             start.add(starting);
             // The rest of the frame's share is the start; the save itself

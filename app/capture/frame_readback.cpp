@@ -28,7 +28,8 @@ screenshot::Screenshots screenshots([](const std::string& line) { platform::prin
 
 void screenshotBeforeSwap(int width, int height) {
     if (screenshots.busy()) screenshots.reportFinished();
-    // A minimised window has nothing to show: the request waits for a frame that has.
-    if (screenshots.wanted() && width > 0 && height > 0)
+    // A minimised window has nothing to show: the request waits for a frame
+    // that has, as it does for a free number and a save to end.
+    if (screenshots.wanted() && width > 0 && height > 0 && screenshots.ready())
         screenshots.start(readBackBuffer(width, height, screenshots.takeSpareStorage()));
 }

@@ -14,6 +14,6 @@ screenshot::Picture readBackBuffer(int width, int height, std::vector<std::uint8
 extern screenshot::Screenshots screenshots;
 
 // Called by the frame just before the buffer swap: reports the saves that
-// have finished and, when F12 asked for a picture, reads this frame for it.
-// Without a request or a save in progress it makes no GL call.
+// have finished and, when F12 asked for a picture and its number is found,
+// reads this frame for it. Without a picture to read it makes no GL call.
 void screenshotBeforeSwap(int width, int height);

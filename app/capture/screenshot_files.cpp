@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -30,14 +31,19 @@ std::string fileName(std::uint32_t number) {
     return text;
 }
 
-std::optional<std::uint32_t> lowestFreeNumber(const std::function<bool(std::uint32_t)>& taken) {
-    for (std::uint32_t number = 1; number <= kLastNumber; ++number) {
-        if (!taken(number)) return number;
+NumberSearch lowestFreeNumber(const std::function<NumberState(std::uint32_t)>& look, std::uint32_t first,
+                              std::uint32_t last) {
+    for (std::uint32_t number = first;; ++number) {
+        const NumberState state = look(number);
+        if (state == NumberState::Free) return {NumberSearch::End::Free, number};
+        if (state == NumberState::Unknown) return {NumberSearch::End::Unknown, number};
+        if (number >= last) return {NumberSearch::End::AllTaken, number};
     }
-    return std::nullopt;
 }
 
-std::string temporaryName(const std::string& name) { return name + ".tmp"; }
+std::string temporaryName(const std::string& name) {
+    return name + "." + std::to_string(platform::processId()) + ".tmp";
+}
 
 namespace {
 
@@ -50,7 +56,7 @@ void append(void* context, void* data, int size) {
 enum class Written { Whole, NotOpened, Partly };
 
 Written writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = platform::createNewFile(path);
     if (file == nullptr) return Written::NotOpened;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fflush(file) == 0 && written;  // a full disk may only show here
@@ -77,7 +83,7 @@ bool save(const Picture& picture, const std::string& name) {
 
     const std::string temporary = temporaryName(name);
     const Written written = writeWhole(temporary, png);
-    // Whatever stands at the temporary name when it cannot be opened is not
+    // Whatever stands at the temporary name when it cannot be made is not
     // ours to remove (remove() takes an empty folder too).
     if (written == Written::NotOpened) return false;
     if (written == Written::Partly || !platform::moveWithoutReplacing(temporary, name)) {
@@ -89,37 +95,87 @@ bool save(const Picture& picture, const std::string& name) {
 
 std::string savedLine(const std::string& name) { return "[PNG] Screenshot '" + name + "' saved"; }
 std::string errorLine(const std::string& name) { return "[PNG] ERROR: Could not write '" + name + "'"; }
+std::string folderErrorLine(const std::string& folder) {
+    return "[PNG] ERROR: Could not find a free name in '" + folder + "'";
+}
 
-Screenshots::Screenshots(Report report) : report_(std::move(report)) {}
+Screenshots::Screenshots(Report report, Save save, std::uint32_t lastNumber)
+    : report_(std::move(report)), save_(std::move(save)), lastNumber_(std::max<std::uint32_t>(lastNumber, 1)) {}
 
 Screenshots::~Screenshots() {
     for (auto& job : jobs_) finish(*job);
 }
 
-void Screenshots::start(Picture picture) {
-    if (requested_ == 0) return;
+// The request ends with the folder's line: the folder cannot be searched, or
+// every number is taken. The names are in the folder given, or else in the
+// current one.
+void Screenshots::refuse() {
     --requested_;
-    const auto number = lowestFreeNumber([this](std::uint32_t n) {
-        for (const auto& job : jobs_)
-            if (job->number == n) return true;
-        return platform::entryExists(pathOf(n));
-    });
-    if (!number) {
-        report_(errorLine(pathOf(kLastNumber + 1)));
+    if (!folder_.empty()) {
+        report_(folderErrorLine(folder_));
         return;
     }
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    report_(folderErrorLine(error ? std::string(".") : folder.string()));
+}
+
+bool Screenshots::ready() {
+    if (requested_ == 0 || jobs_.size() >= kMaxSaving) return false;
+    if (found_) return true;
+    if (next_ > lastNumber_) next_ = 1;  // the last number was ours: on from the start
+    const std::uint32_t last = lastNumber_ - next_ < kChecksPerFrame ? lastNumber_ : next_ + (kChecksPerFrame - 1);
+    const NumberSearch search = lowestFreeNumber(
+        [this](std::uint32_t n) {
+            for (const auto& job : jobs_)
+                if (job->number == n) return NumberState::Taken;
+            switch (platform::entryAt(pathOf(n))) {
+            case platform::Entry::None: return NumberState::Free;
+            case platform::Entry::Some: return NumberState::Taken;
+            case platform::Entry::Unknown: break;
+            }
+            return NumberState::Unknown;
+        },
+        next_, last);
+    switch (search.end) {
+    case NumberSearch::End::Free:
+        found_ = search.number;
+        return true;
+    case NumberSearch::End::Unknown:
+        next_ = search.number;
+        refuse();
+        return false;
+    case NumberSearch::End::AllTaken:
+        if (search.number < lastNumber_) {
+            next_ = search.number + 1;  // on in the next frame
+        } else {
+            next_ = 1;  // a later press looks again from the start
+            refuse();
+        }
+        return false;
+    }
+    return false;
+}
+
+void Screenshots::start(Picture picture) {
+    if (!ready()) return;
+    --requested_;
+    const std::uint32_t number = *found_;
+    found_.reset();
+    next_ = number + 1;
     auto job = std::make_unique<Job>();
-    job->number = *number;
-    job->name = pathOf(*number);
+    job->number = number;
+    job->name = pathOf(number);
     job->picture = std::move(picture);
     Job* raw = job.get();
     try {
-        raw->worker = std::thread([raw] {
+        raw->worker = std::thread([raw, save = save_] {
             raw->saved = save(raw->picture, raw->name);
             raw->done.store(true, std::memory_order_release);
         });
     } catch (const std::system_error&) {  // no thread to be had: the picture is lost
         report_(errorLine(raw->name));
+        next_ = std::min(next_, number);
         return;
     }
     jobs_.push_back(std::move(job));
@@ -135,6 +191,8 @@ std::string Screenshots::pathOf(std::uint32_t number) const {
 void Screenshots::finish(Job& job) {
     job.worker.join();
     report_(job.saved ? savedLine(job.name) : errorLine(job.name));
+    // A number whose picture could not be put in place is free again.
+    if (!job.saved) next_ = std::min(next_, job.number);
     spare_ = std::move(job.picture.rgba);
 }
 
@@ -143,6 +201,13 @@ void Screenshots::reportFinished() {
         finish(*jobs_.front());
         jobs_.pop_front();
     }
+}
+
+void Screenshots::finishOldest() {
+    if (jobs_.empty()) return;
+    finish(*jobs_.front());
+    jobs_.pop_front();
+    reportFinished();
 }
 
 }  // namespace screenshot

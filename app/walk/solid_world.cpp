@@ -330,6 +330,7 @@ std::optional<double> SolidWorld::groundBelow(double x, double z, double maxY) c
         const double px = p.c * dx - p.s * dz, pz = p.s * dx + p.c * dz;
         const double limit = maxY - p.y;
         p.model->forEachNear(px, pz, px, pz, [&](const float* a, const float* b, const float* c) {
+            ++facesMet_;
             const double d = (double(b[2]) - c[2]) * (double(a[0]) - c[0]) + (double(c[0]) - b[0]) * (double(a[2]) - c[2]);
             if (d == 0.0) return;  // a wall, seen edge-on from above
             const double l1 = ((double(b[2]) - c[2]) * (px - c[0]) + (double(c[0]) - b[0]) * (pz - c[2])) / d;
@@ -359,6 +360,7 @@ double SolidWorld::clearance(double x, double z, double feet, const SolidBody& b
         const P2 at{p.c * dx - p.s * dz, p.s * dx + p.c * dz};
         p.model->forEachNear(at.x - best, at.z - best, at.x + best, at.z + best,
                              [&](const float* a, const float* b, const float* c) {
+                                 ++facesMet_;
                                  if (std::max({a[1], b[1], c[1]}) < y0 - p.y || std::min({a[1], b[1], c[1]}) > y1 - p.y)
                                      return;
                                  P2 outline[8];
@@ -390,6 +392,7 @@ bool SolidWorld::moveClear(double x0, double z0, double feet0, double x1, double
         const P2 a = local(x0, z0), b = local(x1, z1);
         p.model->forEachNear(std::min(a.x, b.x) - r, std::min(a.z, b.z) - r, std::max(a.x, b.x) + r,
                              std::max(a.z, b.z) + r, [&](const float* u, const float* v, const float* w) {
+                                 ++facesMet_;
                                  if (!clear) return;
                                  const double top = std::max({u[1], v[1], w[1]}) + p.y;
                                  const double bottom = std::min({u[1], v[1], w[1]}) + p.y;

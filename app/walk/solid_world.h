@@ -148,6 +148,9 @@ public:
                    const SolidBody& body) const;
 
     std::size_t placementCount() const { return placements_.size(); }
+    // Faces the queries so far have met, a face met twice counted twice:
+    // what a query costs, for the tests and the benchmarks.
+    std::size_t facesMet() const { return facesMet_; }
 
 private:
     struct Placed {
@@ -163,6 +166,7 @@ private:
     std::vector<Placed> placements_;
     XZGrid grid_;
     mutable std::vector<std::uint32_t> scratch_;  // candidate lists, reused between queries
+    mutable std::size_t facesMet_ = 0;
 };
 
 // Solid models by the model they were made from, so that a layout edit

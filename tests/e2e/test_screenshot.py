@@ -7,6 +7,8 @@ window's size after a resize or full screen. The PNG is read by png_file, a
 reader of the tests' own."""
 
 import os
+import subprocess
+import threading
 import unittest
 
 import harness
@@ -26,6 +28,30 @@ def saved(number):
 
 def not_written(number):
     return "[PNG] ERROR: Could not write 'dolmira-%04d.png'" % number
+
+
+def folder_line(folder):
+    return "[PNG] ERROR: Could not find a free name in '%s'" % folder
+
+
+def thread_count(pid):
+    try:
+        return len(os.listdir("/proc/%d/task" % pid))
+    except OSError:
+        return 0  # gone
+
+
+def windows_process_id(image):
+    """The number Windows gives the running `image`, which its temporary
+    files are named with: from Wine's wmic (its tasklist is a stub), whose
+    table comes in UTF-16."""
+    listing = subprocess.run(harness.RUNNER + ["wmic", "process", "get", "name,processid"], capture_output=True,
+                             timeout=harness.WAIT).stdout.decode("utf-16", "replace")
+    for row in listing.splitlines():
+        fields = row.split()
+        if len(fields) == 2 and fields[0].lower() == image.lower() and fields[1].isdigit():
+            return int(fields[1])
+    return None
 
 
 def is_grass(rgb):
@@ -111,10 +137,13 @@ class ScreenshotTest(unittest.TestCase):
         # without the capabilities that pass over permissions). Wine's file
         # server keeps them, so there a folder stands at the temporary name.
         v = Viewer(data_dir=DATA, launcher=[] if WINDOWS else NO_OVERRIDE)
-        blocker = os.path.join(v.workdir, "dolmira-0001.png.tmp")
         with v:
             self.scene_showing(v)
             if WINDOWS:
+                # The temporary name is the viewer's own: it holds its process id.
+                pid = windows_process_id(os.path.basename(harness.EXE))
+                self.assertIsNotNone(pid, "no %s in Wine's task list" % os.path.basename(harness.EXE))
+                blocker = os.path.join(v.workdir, "dolmira-0001.png.%d.tmp" % pid)
                 os.mkdir(blocker)
             else:
                 os.chmod(v.workdir, 0o555)
@@ -137,6 +166,76 @@ class ScreenshotTest(unittest.TestCase):
             self.wait_line(v, saved(1))
             self.assertEqual(self.png(v, 1)[:2], v.geometry()[2:])
             self.assertEqual(screenshots_in(v.workdir), ["dolmira-0001.png"])
+
+    @unittest.skipIf(WINDOWS, "Wine's file server searches any folder: it keeps the capabilities that pass "
+                              "over permissions")
+    def test_a_folder_that_cannot_be_searched_gives_the_folders_line_at_once(self):
+        # Without search permission no name in the folder can be looked up:
+        # the press ends with a line naming the folder, after a single check.
+        v = Viewer(data_dir=DATA, launcher=NO_OVERRIDE)
+        with v:
+            self.scene_showing(v)
+            os.chmod(v.workdir, 0o666)
+            try:
+                v.key("F12")
+                lines = self.wait_line(v, folder_line(os.path.realpath(v.workdir)))
+                self.assertEqual([l for l in lines if l.startswith("[PNG]")], [folder_line(os.path.realpath(v.workdir))])
+                if FRAME_LOG:
+                    drawn = v.frames()
+                    self.assertTrue(v.wait_frame(drawn + 10), "no frame after the error")
+                self.assertTrue(v.running())
+            finally:
+                os.chmod(v.workdir, 0o755)
+            self.assertEqual(screenshots_in(v.workdir), [])
+            # Searchable again: the search starts where it stopped.
+            v.key("F12")
+            self.wait_line(v, saved(1))
+            self.assertEqual(screenshots_in(v.workdir), ["dolmira-0001.png"])
+
+    def test_a_held_key_keeps_the_saves_in_progress_bounded(self):
+        # 200 presses as fast as a held key's repeats and faster, on a full
+        # screen, whose pictures take longest: at most two saves run at once
+        # (Linux: counted as the viewer's threads), and every picture begun
+        # gets its line and its file, whole, by the time the viewer has quit.
+        with Viewer(data_dir=DATA) as v:
+            self.scene_showing(v)
+            v.key("space")
+            self.assertTrue(v.wait_until(lambda: v.geometry() == (0, 0, 1280, 1024)), "no full screen")
+            if FRAME_LOG:
+                self.assertTrue(v.wait_until(lambda: ("reshape", 1280, 1024) in v.events()))
+            v.key("F12")  # a first save: whatever GL sets up for a read-back is there before the count
+            self.wait_line(v, saved(1))
+            pid = v.process.pid
+            idle = thread_count(pid)
+            most = [idle]
+            sampling = threading.Event()
+
+            def sample():  # a save's thread lives for a tenth of a second or more
+                while not sampling.wait(0.002):
+                    most[0] = max(most[0], thread_count(pid))
+
+            sampler = threading.Thread(target=sample)
+            if not WINDOWS:
+                sampler.start()
+            try:
+                v.focus()
+                v.xdotool("key", "--delay", 1, "--repeat", 200, "--repeat-delay", 1, "F12")
+                self.wait_line(v, saved(2))
+                self.assertTrue(v.running())
+                v.key("Escape")
+                self.assertEqual(v.wait_exit(), 1)
+            finally:
+                sampling.set()
+                if sampler.is_alive():
+                    sampler.join()
+            if not WINDOWS:
+                self.assertLessEqual(most[0], idle + 2, "more than two saves at once")
+            lines = [l for l in v.lines() if l.startswith("[PNG]")]
+            count = len(lines)
+            self.assertEqual(lines, [saved(n) for n in range(1, count + 1)])
+            self.assertEqual(screenshots_in(v.workdir), ["dolmira-%04d.png" % n for n in range(1, count + 1)])
+            self.assertLessEqual(count, 201)
+            self.assertEqual(self.png(v, count)[:2], (1280, 1024))
 
     def test_the_picture_has_the_window_size_after_a_resize_and_in_full_screen(self):
         with Viewer(data_dir=DATA) as v:

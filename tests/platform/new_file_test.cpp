@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include "tests/support/temp_dir.h"
@@ -17,14 +19,66 @@ std::string contents(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(NewFile, EntryExistsForFilesAndFoldersOnly) {
+TEST(NewFile, EntryAtTellsNothingFromACheckThatFailed) {
+    using platform::Entry;
     TempDir dir;
     dir.write("file.png", {1});
     fs::create_directory(dir.path() / "folder.png");
-    EXPECT_TRUE(platform::entryExists((dir.path() / "file.png").string()));
-    EXPECT_TRUE(platform::entryExists((dir.path() / "folder.png").string()));
-    EXPECT_FALSE(platform::entryExists((dir.path() / "missing.png").string()));
-    EXPECT_FALSE(platform::entryExists((dir.path() / "missing" / "below.png").string()));
+    const std::string tooLong(300, 'n');  // longer than any system takes for one name
+    const struct {
+        fs::path path;
+        Entry expected;
+    } cases[] = {
+        {dir.path() / "file.png", Entry::Some},
+        {dir.path() / "folder.png", Entry::Some},
+        {dir.path() / "missing.png", Entry::None},
+        {dir.path() / "missing" / "below.png", Entry::None},
+        {dir.path() / (tooLong + ".png"), Entry::Unknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::entryAt(c.path.string()), c.expected) << c.path;
+}
+
+// A new file only where nothing is; what was there stays as it was.
+TEST(NewFile, CreatesAFileOnlyWhereNothingIs) {
+    struct Case {
+        const char* what;
+        bool fileThere, folderThere;
+    };
+    for (const Case& c : {Case{"free", false, false}, Case{"a file there", true, false},
+                          Case{"a folder there", false, true}}) {
+        TempDir dir;
+        const fs::path path = dir.path() / "new.tmp";
+        if (c.fileThere) dir.write("new.tmp", {'o', 'l', 'd'});
+        if (c.folderThere) fs::create_directory(path);
+        std::FILE* file = platform::createNewFile(path.string());
+        const bool free = !c.fileThere && !c.folderThere;
+        EXPECT_EQ(file != nullptr, free) << c.what;
+        if (file != nullptr) {
+            EXPECT_EQ(std::fwrite("new", 1, 3, file), 3u);
+            EXPECT_EQ(std::fclose(file), 0);
+            EXPECT_EQ(contents(path), "new") << c.what;
+        }
+        if (c.fileThere) {
+            EXPECT_EQ(contents(path), "old") << c.what;
+        }
+        if (c.folderThere) {
+            EXPECT_TRUE(fs::is_directory(path)) << c.what;
+        }
+    }
+    // A link there, even to nothing, is not followed.
+    TempDir dir;
+    dir.write("target.txt", {'o', 'l', 'd'});
+    std::error_code error;
+    fs::create_symlink(dir.path() / "target.txt", dir.path() / "link.tmp", error);
+    fs::create_symlink(dir.path() / "nothing.txt", dir.path() / "dangling.tmp", error);
+    if (!fs::is_symlink(dir.path() / "link.tmp") || !fs::is_symlink(dir.path() / "dangling.tmp")) {
+        std::cout << "no symbolic links here: not checked\n";
+        return;
+    }
+    EXPECT_EQ(platform::createNewFile((dir.path() / "link.tmp").string()), nullptr);
+    EXPECT_EQ(platform::createNewFile((dir.path() / "dangling.tmp").string()), nullptr);
+    EXPECT_EQ(contents(dir.path() / "target.txt"), "old");
+    EXPECT_FALSE(fs::exists(dir.path() / "nothing.txt"));
 }
 
 TEST(NewFile, MovesOnlyOntoAFreeName) {

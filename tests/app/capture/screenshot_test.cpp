@@ -3,12 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -37,27 +47,59 @@ TEST(ScreenshotName, FourDigitsOrMoreWhenNeeded) {
 }
 
 TEST(ScreenshotName, LowestNumberNotTaken) {
+    using screenshot::NumberSearch;
+    using screenshot::NumberState;
     struct Case {
         const char* what;
         std::set<std::uint32_t> taken;
-        std::uint32_t expected;
+        std::uint32_t first, last;
+        NumberSearch::End end;
+        std::uint32_t number;
     };
     std::set<std::uint32_t> first9999;
     for (std::uint32_t n = 1; n <= 9999; ++n) first9999.insert(n);
+    const auto free = NumberSearch::End::Free, allTaken = NumberSearch::End::AllTaken;
     const Case cases[] = {
-        {"none taken", {}, 1},
-        {"the first taken", {1}, 2},
-        {"a run taken", {1, 2, 3}, 4},
-        {"a gap before a taken one", {2, 3}, 1},
-        {"a gap between", {1, 2, 4}, 3},
-        {"every four-digit number", first9999, 10000},
+        {"none taken", {}, 1, screenshot::kLastNumber, free, 1},
+        {"the first taken", {1}, 1, screenshot::kLastNumber, free, 2},
+        {"a run taken", {1, 2, 3}, 1, screenshot::kLastNumber, free, 4},
+        {"a gap before a taken one", {2, 3}, 1, screenshot::kLastNumber, free, 1},
+        {"a gap between", {1, 2, 4}, 1, screenshot::kLastNumber, free, 3},
+        {"every four-digit number", first9999, 1, screenshot::kLastNumber, free, 10000},
+        {"from where the last search ended", {1, 2, 4}, 3, screenshot::kLastNumber, free, 3},
+        {"a gap below the start is passed", {5}, 5, screenshot::kLastNumber, free, 6},
+        {"every number up to the last taken", first9999, 1, 100, allTaken, 100},
+        {"the last alone, taken", {7}, 7, 7, allTaken, 7},
+        {"the last alone, free", {}, 7, 7, free, 7},
     };
     for (const Case& c : cases) {
-        const auto found = screenshot::lowestFreeNumber([&](std::uint32_t n) { return c.taken.count(n) > 0; });
-        ASSERT_TRUE(found.has_value()) << c.what;
-        EXPECT_EQ(*found, c.expected) << c.what;
+        std::uint32_t checks = 0;
+        const NumberSearch found = screenshot::lowestFreeNumber(
+            [&](std::uint32_t n) {
+                ++checks;
+                return c.taken.count(n) > 0 ? NumberState::Taken : NumberState::Free;
+            },
+            c.first, c.last);
+        EXPECT_EQ(found.end, c.end) << c.what;
+        EXPECT_EQ(found.number, c.number) << c.what;
+        EXPECT_EQ(checks, c.number - c.first + 1) << c.what;  // each number once, none past the end
     }
-    EXPECT_FALSE(screenshot::lowestFreeNumber([](std::uint32_t) { return true; }).has_value());
+}
+
+// A check that fails ends the search there: a folder that cannot be searched
+// is not a folder where every name is taken.
+TEST(ScreenshotName, SearchStopsAtTheFirstCheckThatFails) {
+    using screenshot::NumberState;
+    std::vector<std::uint32_t> looked;
+    const auto found = screenshot::lowestFreeNumber(
+        [&](std::uint32_t n) {
+            looked.push_back(n);
+            return n < 3 ? NumberState::Taken : NumberState::Unknown;
+        },
+        1, screenshot::kLastNumber);
+    EXPECT_EQ(found.end, screenshot::NumberSearch::End::Unknown);
+    EXPECT_EQ(found.number, 3u);
+    EXPECT_EQ(looked, (std::vector<std::uint32_t>{1, 2, 3}));
 }
 
 // A picture whose every pixel differs, so a flip, a shift or a swapped
@@ -144,17 +186,76 @@ TEST(ScreenshotSave, NeverReplacesAndCleansUpOnFailure) {
     }
 }
 
-// A full disk shows only as the file is written or flushed: /dev/full at the
-// temporary name plays it where the system has one.
+// What others left at the temporary names is never written through: a link
+// at this process's own temporary name (to a file, or to /dev/full), and
+// another viewer's file being written at the name with ".tmp" added, as
+// every viewer once used.
+TEST(ScreenshotSave, NeverWritesThroughWhatIsAtATemporaryName) {
+    {
+        TempDir dir;
+        const fs::path name = dir.path() / "dolmira-0001.png";
+        const fs::path theirs = dir.path() / "dolmira-0001.png.tmp";
+        dir.write("dolmira-0001.png.tmp", {'t', 'h', 'e', 'i', 'r', 's'});
+        EXPECT_TRUE(screenshot::save(gradient(4, 4), name.string()));
+        EXPECT_EQ(contents(theirs), "theirs");
+        EXPECT_EQ(contents(name).substr(1, 3), "PNG");
+    }
+    for (const bool toDevice : {false, true}) {
+        TempDir dir;
+        const fs::path name = dir.path() / "dolmira-0001.png";
+        const fs::path temporary = screenshot::temporaryName(name.string());
+        const fs::path victim = toDevice ? fs::path("/dev/full") : dir.path() / "victim.txt";
+        if (!toDevice) dir.write("victim.txt", {'k', 'e', 'e', 'p'});
+        std::error_code error;
+        if (fs::exists(victim, error)) fs::create_symlink(victim, temporary, error);
+        if (!fs::is_symlink(temporary)) {
+            std::cout << "no link to " << victim << " here: not checked\n";
+            continue;
+        }
+        EXPECT_FALSE(screenshot::save(gradient(64, 64), name.string())) << victim;
+        EXPECT_FALSE(fs::exists(name)) << victim;
+        EXPECT_TRUE(fs::is_symlink(temporary)) << victim;  // not ours to remove
+        if (!toDevice) {
+            EXPECT_EQ(contents(victim), "keep");
+        }
+    }
+}
+
+// A picture that does not compress, so that its PNG is about its size
+// (unused where no file size limit can be set).
+[[maybe_unused]] Picture noise(int width, int height) {
+    std::mt19937 bits(7);
+    Picture p{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 4)};
+    for (auto& byte : p.rgba) byte = static_cast<std::uint8_t>(bits());
+    return p;
+}
+
+// A full disk shows only as the file is written or flushed. Here the file
+// size limit plays it: a write past it fails (its signal ignored), as on a
+// disk with that much room left.
 TEST(ScreenshotSave, AFullDiskLeavesNothingUnderTheName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no file size limit to set here";
+#else
     TempDir dir;
     const fs::path name = dir.path() / "dolmira-0001.png";
-    std::error_code error;
-    if (fs::exists("/dev/full", error)) fs::create_symlink("/dev/full", screenshot::temporaryName(name.string()), error);
-    if (!fs::is_symlink(screenshot::temporaryName(name.string()))) GTEST_SKIP() << "no /dev/full to link to here";
-    EXPECT_FALSE(screenshot::save(gradient(64, 64), name.string()));
-    EXPECT_FALSE(fs::exists(name));
-    EXPECT_FALSE(fs::is_symlink(screenshot::temporaryName(name.string())));  // the half-written entry is gone
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;  // the PNG of 64 x 64 noise takes some 12 KB
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = screenshot::save(noise(64, 64), name.string());
+    const bool named = fs::exists(name), temporaryLeft = fs::exists(screenshot::temporaryName(name.string()));
+    setrlimit(RLIMIT_FSIZE, &before);  // before any check prints to a file
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(named);
+    EXPECT_FALSE(temporaryLeft);
+    // The same picture with room enough: the failure was the disk's.
+    EXPECT_TRUE(screenshot::save(noise(64, 64), name.string()));
+    EXPECT_GT(fs::file_size(name), small.rlim_cur);
+#endif
 }
 
 TEST(ScreenshotSave, RefusesAPictureWhoseSizeDoesNotMatchItsPixels) {
@@ -172,37 +273,96 @@ TEST(ScreenshotSave, RefusesAPictureWhoseSizeDoesNotMatchItsPixels) {
     }
 }
 
+// The save of the queue's workers: screenshot::save behind a gate that can
+// be shut, counting the saves under way at once (the threads in flight).
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = true;
+    std::size_t inside = 0, mostInside = 0, entered = 0;
+
+    bool save(const Picture& picture, const std::string& name) {
+        {
+            std::unique_lock lock(mutex);
+            ++entered;
+            mostInside = std::max(mostInside, ++inside);
+            changed.notify_all();
+            changed.wait(lock, [this] { return open; });
+        }
+        const bool saved = screenshot::save(picture, name);
+        std::lock_guard lock(mutex);
+        --inside;
+        return saved;
+    }
+    void set(bool to) {
+        std::lock_guard lock(mutex);
+        open = to;
+        changed.notify_all();
+    }
+    void waitEntered(std::size_t count) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return entered >= count; });
+    }
+};
+
 // The queue in a folder of its own, as the viewer runs in the folder that
 // holds data/.
 struct Queue {
     TempDir dir;
     ScopedCurrentDirectory here{dir.path()};
     std::vector<std::string> lines;
-    std::optional<screenshot::Screenshots> shots{std::in_place, [this](const std::string& l) { lines.push_back(l); }};
+    Gate gate;
+    std::optional<screenshot::Screenshots> shots;
 
+    explicit Queue(std::uint32_t lastNumber = screenshot::kLastNumber) {
+        shots.emplace([this](const std::string& l) { lines.push_back(l); },
+                      [this](const Picture& p, const std::string& name) { return gate.save(p, name); }, lastNumber);
+    }
     void press(int times) {
         for (int i = 0; i < times; ++i) shots->request();
     }
+    // One frame's part, as frame_capture's.
     void frame() {
         shots->reportFinished();
-        if (shots->wanted()) shots->start(gradient(8, 6));
+        if (shots->wanted() && shots->ready()) shots->start(gradient(8, 6));
     }
+    // Frames until every press kept has its line; a frame held back by the
+    // saves in progress waits for the oldest to end.
     void waitAll() {
-        while (shots->busy()) shots->reportFinished();
+        for (;;) {
+            frame();
+            if (!shots->wanted() && !shots->busy()) return;
+            if (!shots->wanted() || shots->saving() == screenshot::Screenshots::kMaxSaving) shots->finishOldest();
+        }
     }
 };
+
+std::vector<std::string> savedLines(std::uint32_t first, std::uint32_t last) {
+    std::vector<std::string> lines;
+    for (std::uint32_t n = first; n <= last; ++n) lines.push_back(screenshot::savedLine(screenshot::fileName(n)));
+    return lines;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TEST(Screenshots, OnePicturePerPressUnderTheLowestFreeNumbers) {
     Queue q;
     q.dir.write("dolmira-0001.png", {'o', 'l', 'd'});  // someone's earlier picture
     q.dir.write("dolmira-0003.png", {'o', 'l', 'd'});
     q.press(3);
-    // Three frames in a row: each save is still running, or may be, when
-    // the next one picks its number.
+    // The first two saves still running when the next picks its number.
+    q.gate.set(false);
     for (int i = 0; i < 3; ++i) q.frame();
+    q.gate.set(true);
+    q.waitAll();
     EXPECT_FALSE(q.shots->wanted());
     q.frame();  // no more requests: nothing new starts
-    q.waitAll();
+    EXPECT_FALSE(q.shots->busy());
     EXPECT_EQ(q.lines, (std::vector<std::string>{"[PNG] Screenshot 'dolmira-0002.png' saved",
                                                  "[PNG] Screenshot 'dolmira-0004.png' saved",
                                                  "[PNG] Screenshot 'dolmira-0005.png' saved"}));
@@ -213,24 +373,97 @@ TEST(Screenshots, OnePicturePerPressUnderTheLowestFreeNumbers) {
     EXPECT_FALSE(fs::exists(q.dir.path() / "dolmira-0006.png"));
 }
 
-// Models opened by path: the pictures go beside the first one, numbered by
-// what that folder holds, not the current one.
-TEST(Screenshots, SavedInAGivenFolderNumberedByWhatItHolds) {
+// F12 held down: a press every frame, or many between two frames, while
+// the saves take long. Two saves run, two presses wait, the rest are
+// dropped; each press kept gets its line, and the key works on afterwards.
+TEST(Screenshots, AHeldKeyKeepsTheSavesInProgressBounded) {
+    using screenshot::Screenshots;
+    for (const bool framesBetween : {true, false}) {
+        SCOPED_TRACE(framesBetween ? "a frame after each press" : "all presses before one frame");
+        Queue q;
+        q.gate.set(false);
+        for (int i = 0; i < 200; ++i) {
+            q.press(1);
+            if (framesBetween) q.frame();
+        }
+        for (int i = 0; i < 5; ++i) q.frame();
+        q.gate.waitEntered(Screenshots::kMaxSaving);
+        EXPECT_EQ(q.shots->saving(), Screenshots::kMaxSaving);
+        EXPECT_TRUE(q.shots->wanted());
+        EXPECT_TRUE(q.lines.empty());
+        q.gate.set(true);
+        q.waitAll();
+        EXPECT_LE(q.gate.mostInside, Screenshots::kMaxSaving);
+        EXPECT_EQ(q.gate.entered, Screenshots::kMaxPromised);
+        EXPECT_EQ(q.lines, savedLines(1, Screenshots::kMaxPromised));
+        std::vector<std::string> files;
+        for (std::uint32_t n = 1; n <= Screenshots::kMaxPromised; ++n) files.push_back(screenshot::fileName(n));
+        EXPECT_EQ(filesIn(q.dir.path()), files);  // no temporary file left either
+
+        q.press(1);
+        q.waitAll();
+        EXPECT_EQ(q.lines.back(), screenshot::savedLine(screenshot::fileName(Screenshots::kMaxPromised + 1)));
+    }
+}
+
+// A frame makes at most a few file checks: a folder full of pictures is
+// searched over several frames, and only once; the next search goes on
+// from where that one ended.
+TEST(Screenshots, SearchesAFewNumbersAFrameFromWhereTheLastSearchEnded) {
+    using screenshot::Screenshots;
     Queue q;
+    for (std::uint32_t n = 1; n <= 20; ++n) q.dir.write(screenshot::fileName(n), {'o', 'l', 'd'});
+    q.press(1);
+    std::uint32_t frames = 0;
+    while (q.shots->wanted() && frames < 100) {
+        q.frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, (21 + Screenshots::kChecksPerFrame - 1) / Screenshots::kChecksPerFrame);
+    q.waitAll();
+    EXPECT_EQ(q.lines, savedLines(21, 21));
+
+    fs::remove(q.dir.path() / "dolmira-0001.png");
+    q.press(1);
+    q.frame();
+    EXPECT_FALSE(q.shots->wanted());  // started in its first frame
+    q.waitAll();
+    EXPECT_EQ(q.lines.back(), screenshot::savedLine("dolmira-0022.png"));
+}
+
+// Every number taken: the folder's line, and the next press looks again.
+TEST(Screenshots, NoNumberLeftGivesTheFoldersLine) {
+    Queue q(3);
+    for (std::uint32_t n = 1; n <= 3; ++n) q.dir.write(screenshot::fileName(n), {'o', 'l', 'd'});
+    q.press(1);
+    q.waitAll();
+    EXPECT_EQ(q.lines, std::vector<std::string>{screenshot::folderErrorLine(fs::current_path().string())});
+    EXPECT_EQ(filesIn(q.dir.path()), (std::vector<std::string>{"dolmira-0001.png", "dolmira-0002.png",
+                                                                "dolmira-0003.png"}));
+    fs::remove(q.dir.path() / "dolmira-0002.png");
+    q.press(1);
+    q.waitAll();
+    EXPECT_EQ(q.lines.back(), screenshot::savedLine("dolmira-0002.png"));
+}
+
+// Models opened by path: the pictures go beside the first one, numbered by
+// what that folder holds, not the current one; its line names that folder.
+TEST(Screenshots, SavedInAGivenFolderNumberedByWhatItHolds) {
+    Queue q(2);
     q.dir.write("models/dolmira-0001.png", {'o', 'l', 'd'});
     q.dir.write("dolmira-0002.png", {'o', 'l', 'd'});  // in the current folder: no matter
-    for (const std::string folder : {"models", "models/"}) {
-        q.shots->saveIn(folder);
-        q.press(1);
-        q.frame();
-        q.waitAll();
-    }
     const std::string sep(1, platform::pathSeparator());
-    EXPECT_EQ(q.lines, (std::vector<std::string>{"[PNG] Screenshot 'models" + sep + "dolmira-0002.png' saved",
-                                                 "[PNG] Screenshot 'models/dolmira-0003.png' saved"}));
+    q.shots->saveIn("models");
+    q.press(1);
+    q.waitAll();
+    EXPECT_EQ(q.lines, std::vector<std::string>{screenshot::savedLine("models" + sep + "dolmira-0002.png")});
     EXPECT_EQ(contents(q.dir.path() / "models" / "dolmira-0002.png").substr(1, 3), "PNG");
     EXPECT_EQ(contents(q.dir.path() / "dolmira-0002.png"), "old");
-    EXPECT_FALSE(fs::exists(q.dir.path() / "dolmira-0003.png"));
+    // Every number taken there: the folder given is named.
+    q.shots->saveIn("models/");
+    q.press(1);
+    q.waitAll();
+    EXPECT_EQ(q.lines.back(), screenshot::folderErrorLine("models/"));
 }
 
 TEST(Screenshots, ReportsAFailedSaveAndGoesOn) {

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -364,6 +365,65 @@ TEST_F(LibraryReload, TheWatchActsOnTheFolder) {
     }
     EXPECT_TRUE(isGreen(frame("m.3ds")));
     EXPECT_EQ(findModel("n.3ds"), nullptr);
+}
+
+// A model saved while the library loads at start-up (after the watch noted
+// the folder, before it took the stamps) is read again at the first look.
+TEST_F(LibraryReload, AFileSavedDuringStartUpIsReadAgain) {
+    write("m.3ds", square(kRed));
+    std::vector<std::vector<std::string>> told;
+    ModelFolderWatch watch([&](const std::vector<std::string>& files) { told.push_back(files); });
+    const auto path = dir.path() / "data" / "m.3ds";
+    printed([&] {
+        watch.noteBeforeLoad();
+        loadModelLibrary();
+        // Saved now, as if while the library was loading: the same size, a
+        // new modification time.
+        const auto time = std::filesystem::last_write_time(path);
+        write("m.3ds", square(kGreen));
+        std::filesystem::last_write_time(path, time + 1s);
+        watch.start(ModelFolderWatch::Clock::now());
+    });
+    ASSERT_NE(findModel("m.3ds"), nullptr);
+    auto t = ModelFolderWatch::Clock::now();
+    const auto lines = printed([&] {
+        for (int steps = 0; steps < 200 && told.empty(); ++steps) watch.step(t += 50ms);
+    });
+    // Built by appending: GCC 12 warns falsely on "..." + std::string here.
+    const auto inData = [](const char* rest) {
+        return std::string("[3DS] Model 'data").append(1, platform::pathSeparator()).append(rest);
+    };
+    EXPECT_EQ(lines, (std::vector<std::string>{inData("m.3ds' changed"), inData("m.3ds' loaded"),
+                                               "[3DS] Model 'm.3ds' stored"}));
+    EXPECT_TRUE(isGreen(frame("m.3ds")));
+}
+
+// Many models copied in at once are loaded one per idle step, so that frames
+// go on between them; every one arrives, each told once.
+TEST_F(LibraryReload, ModelsArrivingTogetherLoadOnePerStep) {
+    std::vector<std::vector<std::string>> told;
+    ModelFolderWatch watch([&](const std::vector<std::string>& files) { told.push_back(files); });
+    auto t = ModelFolderWatch::Clock::now();
+    printed([&] {
+        loadModelLibrary();
+        watch.start(t);
+    });
+    constexpr int kModels = 6;
+    const auto name = [](int i) { return std::string("m").append(std::to_string(i)).append(".3ds"); };
+    for (int i = 0; i < kModels; ++i) write(name(i), square(kGreen));
+    int mostInOneStep = 0, stored = 0;
+    for (int steps = 0; steps < 400 && told.size() < static_cast<std::size_t>(kModels); ++steps) {
+        const auto lines = printed([&] { watch.step(t += 50ms); });
+        const int inThisStep = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("' stored") != std::string::npos;
+        }));
+        mostInOneStep = std::max(mostInOneStep, inThisStep);
+        stored += inThisStep;
+    }
+    EXPECT_EQ(stored, kModels);
+    EXPECT_EQ(mostInOneStep, 1);
+    EXPECT_EQ(told.size(), static_cast<std::size_t>(kModels));
+    for (int i = 0; i < kModels; ++i) EXPECT_TRUE(isGreen(frame(name(i)))) << i;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -158,14 +159,18 @@ TEST(Walker, RefusedStepStaysAndStopsTheEye) {
 struct WallCase {
     double speed;
     double startX, yaw;
+    double endX;
 };
 
 TEST(Walker, NeverCrossesAThinTwoSidedWallAtAnySpeed) {
     Mesh mesh;
     mesh.floor(-40, -10, 40, 10, 0).thinWallX(5, -5, 5, -1, 10);
     const SolidWorld world = worldOf(mesh);
-    const WallCase cases[] = {{0.5, 0, kPlusX}, {3, 0, kPlusX}, {20, 0, kPlusX},
-                              {0.5, 10, kMinusX}, {3, 10, kMinusX}, {20, 10, kMinusX}};
+    // Pressed again each cycle, the eye takes whole steps until the next
+    // would bring it within the radius, 0.75, of the wall at 5; a step of 20
+    // reaches past the wall from the start and is refused every time.
+    const WallCase cases[] = {{0.5, 0, kPlusX, 4.0},   {3, 0, kPlusX, 3.0},   {20, 0, kPlusX, 0.0},
+                              {0.5, 10, kMinusX, 6.0}, {3, 10, kMinusX, 7.0}, {20, 10, kMinusX, 10.0}};
     for (const WallCase& c : cases) {
         SCOPED_TRACE("speed " + std::to_string(c.speed) + " from x " + std::to_string(c.startX));
         CameraState state = eyeAt(c.startX, 0.0);
@@ -174,8 +179,8 @@ TEST(Walker, NeverCrossesAThinTwoSidedWallAtAnySpeed) {
             walk(state, world, c.yaw, c.speed, 1);
             ASSERT_GE(side * (state.eyeX - 5.0), kBody.radius - kClose) << "cycle " << i;
         }
-        // Pressed again each cycle: the eye got within one step of the wall.
-        EXPECT_LT(side * (state.eyeX - 5.0), kBody.radius + c.speed);
+        EXPECT_NEAR(state.eyeX, c.endX, kClose);
+        EXPECT_NEAR(state.eyeZ, 0.0, kClose);
     }
 }
 
@@ -368,6 +373,56 @@ TEST(SolidModel, TakesTheTrianglesTheFrameDraws) {
     EXPECT_EQ(cache.get(model)->triangleCount(), 2u);
 }
 
+// A heap of copies in one spot: 300 triangles with corners of their own,
+// copies of three faces with their corners in every order, within a cell
+// or two of a grid over a field of small tiles. A query there meets each
+// face a few times at most, not every copy: a model of a million copies is
+// walked on as fast as one of three faces.
+TEST(SolidModel, AQueryMeetsAHeapOfCopiesAsTheFacesItHolds) {
+    Mesh mesh;
+    mesh.floor(-20, -20, 20, 20, 0);
+    for (int x = -19; x < 20; x += 2)  // 400 small tiles, 0.5 high: the grid's cells come out about 2 wide
+        for (int z = -19; z < 20; z += 2)
+            mesh.triangle(mesh.vertex(x, 0.5, z), mesh.vertex(x + 0.4, 0.5, z), mesh.vertex(x, 0.5, z + 0.4));
+    const double faces[3][3][3] = {{{10.1, 0, 10.1}, {10.5, 3, 10.1}, {10.1, 3, 10.5}},    // a slope
+                                   {{10.1, 1, 10.1}, {10.5, 1, 10.1}, {10.1, 1, 10.5}},    // a level face
+                                   {{10.3, 0, 10.1}, {10.3, 2, 10.5}, {10.3, 2, 10.1}}};  // a wall
+    const int orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}, {1, 0, 2}, {0, 2, 1}};
+    for (int i = 0; i < 300; ++i) {
+        const auto& face = faces[i % 3];
+        const auto& order = orders[i / 3 % 6];
+        std::uint32_t corner[3];
+        for (int k = 0; k < 3; ++k) {
+            const double* at = face[order[k]];
+            corner[k] = mesh.vertex(at[0], at[1], at[2]);
+        }
+        mesh.triangle(corner[0], corner[1], corner[2]);
+    }
+    const auto model = mesh.model();
+    ASSERT_EQ(model->triangleCount(), 2u + 400u + 300u);
+    const SolidWorld world({{model, 0, 0, 0, 0}});
+
+    // Each query's faces: the heap's three, the floor's two and the tiles
+    // nearby, each met once for every cell of the query's that lists it
+    // (about 10 here); with the copies kept, 300 more.
+    constexpr std::size_t kMost = 40;
+    struct Query {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Query queries[] = {
+        {"ground", [&] { EXPECT_NEAR(world.groundBelow(10.2, 10.2, 1.2).value_or(-1), 1.0, 1e-6); }},
+        {"clearance", [&] { EXPECT_LT(world.clearance(9.5, 10.2, 0.0, kBody, 1.0), 1.0); }},
+        {"move", [&] { EXPECT_FALSE(world.moveClear(9.3, 10.2, 0.0, 9.8, 10.2, 0.0, kBody)); }},
+    };
+    for (const Query& q : queries) {
+        const std::size_t before = world.facesMet();
+        q.run();
+        EXPECT_GT(world.facesMet(), before) << q.what;  // the count counts
+        EXPECT_LE(world.facesMet() - before, kMost) << q.what;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Hostile meshes and input: no crash, no hang, never NaN.
 
@@ -387,11 +442,12 @@ TEST(Walker, HostileMeshesNeitherHangNorPoisonTheEye) {
     hostile.triangle(hostile.vertex(3, 0, 3), hostile.vertex(4, 0, 4), hostile.vertex(5, 0, 5));  // a line
     hostile.triangle(hostile.vertex(-1e30, 0.5, -1e30), hostile.vertex(1e30, 0.5, -1e30), hostile.vertex(0, 0.5, 1e30));
     hostile.triangle(hostile.vertex(1e30, 1e30, 1e30), hostile.vertex(-1e30, -1e30, 1e30), hostile.vertex(0, 0, -1e30));
-    // A million triangles in one spot, sharing three corners.
+    // A heap in one spot, sharing three corners (see the heap test below for
+    // what a query there costs).
     const std::uint32_t a = hostile.vertex(10, 0, 10), b = hostile.vertex(11, 3, 10), c = hostile.vertex(10, 3, 11);
-    for (int i = 0; i < 1000000; ++i) hostile.triangle(a, b, c);
+    for (int i = 0; i < 300; ++i) hostile.triangle(a, b, c);
     const auto model = hostile.model();
-    EXPECT_EQ(model->triangleCount(), 2u + 2u + 1000000u);  // the floor, the two huge ones and the heap
+    EXPECT_EQ(model->triangleCount(), 2u + 2u + 300u);  // the floor, the two huge ones and the heap
 
     const SolidWorld world({{model, 0, 0, 0, 0}, {model, 1e30, 0, 0, 33}, {model, std::nan(""), 0, 0, 0}});
     for (const double yaw : {0.0, 0.785398, kPlusX, 2.0}) {
