@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <new>
 
 #include "app/library/reload_rules.h"
