@@ -113,7 +113,8 @@ def view_of_frame(viewer, frame):
 
 
 def speed(viewer, first, last):
-    """The eye's distance per second over the frames first to last. A frame
+    """The eye's distance over the ground (x and z: a slope climbed adds
+    nothing) per second over the frames first to last. A frame
     that came after a stall longer than the viewer counts (a quarter second,
     as on a busy machine) is left out: its step is cut short on purpose."""
     looks = {v[0]: v for v in viewer.views()}
@@ -122,7 +123,7 @@ def speed(viewer, first, last):
     for frame in range(first, last):
         dt = clocks[frame + 1] - clocks[frame]
         if dt < 0.2:
-            distance += math.dist(looks[frame][1:4], looks[frame + 1][1:4])
+            distance += math.dist(looks[frame][1:4:2], looks[frame + 1][1:4:2])
             seconds += dt
     return distance / seconds
 
