@@ -109,3 +109,10 @@ cp "$build"/data/* "$work/layout_many/data"/* "$work/frame_look/data/"
 (cd "$work/frame_look" && "$bin/frame_bench" --rounds "$runs" --look) | grep -v '^\[' >"$work/frame_look.txt"
 
 python3 "$here/bench/summarise.py" "$work"
+
+# The modern maps: decoding 4096 x 4096 files against djpeg and pngtopnm, and
+# the upload apart (its own table; left out when it was not built).
+if [ -x "$bin/map_bench" ]; then
+    echo
+    (cd "$work" && "$bin/map_bench" --repeat "$runs") | grep -v "Texture '"
+fi

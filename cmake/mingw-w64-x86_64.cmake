@@ -13,8 +13,10 @@ find_program(CMAKE_CXX_COMPILER NAMES ${mingw_triple}-g++-posix ${mingw_triple}-
 set(CMAKE_RC_COMPILER ${mingw_triple}-windres)
 
 # Headers and libraries come from the mingw sysroot (GL/gl.h, GL/glu.h,
-# libopengl32.a, libglu32.a) and from the folder where scripts/mingw-freeglut.sh
-# builds freeglut from Debian's source package; never from the build machine.
+# libopengl32.a, libglu32.a, and zlib from libz-mingw-w64-dev) and from the
+# folders where scripts/mingw-freeglut.sh builds freeglut and
+# scripts/mingw-image-libs.sh libpng and libjpeg-turbo from Debian's source
+# packages; never from the build machine.
 if(DEFINED ENV{XDG_CACHE_HOME})
   set(dolmira_cache $ENV{XDG_CACHE_HOME})
 else()
@@ -22,7 +24,9 @@ else()
 endif()
 set(DOLMIRA_MINGW_PREFIX ${dolmira_cache}/dolmira/mingw-w64 CACHE PATH
     "Libraries built for mingw-w64 by the set-up (freeglut)")
-set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triple} ${DOLMIRA_MINGW_PREFIX})
+set(DOLMIRA_MINGW_IMAGE_PREFIX ${dolmira_cache}/dolmira/mingw-w64-images CACHE PATH
+    "Map decoders built for mingw-w64 by the set-up (libpng, libjpeg-turbo)")
+set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triple} ${DOLMIRA_MINGW_PREFIX} ${DOLMIRA_MINGW_IMAGE_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -17,7 +17,9 @@
 #include "model/model_types.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_dir.h"
+#include "tests/texture/map_files.h"
 #include "texture/bmp_texture_loader.h"
+#include "texture/modern_map.h"
 #include "texture/tga_texture_loader.h"
 #include "tools/writers/byte_writer.h"
 #include "tools/writers/image_writer.h"
@@ -265,6 +267,31 @@ Bytes tgaClaiming(std::uint16_t width, std::uint16_t height) {
     return bytes;
 }
 
+// A 2 x 2 RGBA PNG whose header claims `width` x `height`, checksums right.
+Bytes pngClaiming(std::uint32_t width, std::uint32_t height) {
+    writers::Picture tiny(2, 2, 4);
+    Bytes bytes = map_files::pngFile(tiny, map_files::PngKind::Rgba8);
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + std::size_t(i)] = std::uint8_t(width >> (24 - 8 * i));
+        bytes[20 + std::size_t(i)] = std::uint8_t(height >> (24 - 8 * i));
+    }
+    map_files::fixPngCrcs(bytes);
+    return bytes;
+}
+
+// A 16 x 16 JPEG whose frame header claims `width` x `height`.
+Bytes jpegClaiming(std::uint16_t width, std::uint16_t height) {
+    Bytes bytes = map_files::jpegFile(writers::Picture(16, 16, 3), false, false);
+    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            bytes[i + 5] = std::uint8_t(height >> 8), bytes[i + 6] = std::uint8_t(height);
+            bytes[i + 7] = std::uint8_t(width >> 8), bytes[i + 8] = std::uint8_t(width);
+            break;
+        }
+    }
+    return bytes;
+}
+
 // `lists` vertex lists in one object, each claiming the most vertices a count
 // can hold but holding one.
 Bytes modelOfLyingLists(int lists) {
@@ -300,6 +327,14 @@ std::vector<ClaimCase> claimCases() {
         {"bmp_rows_past_4G", "a.bmp", bmpClaiming(2, 2, 0xFFFFFFFF), "[BMP] ERROR: Texture '{}' is truncated"},
         {"tga_64K_square", "a.tga", tgaClaiming(0xFFFF, 0xFFFF), "[TGA] ERROR: Texture '{}' is truncated"},
         {"model_lying_counts", "a.3ds", modelOfLyingLists(20000), "[3DS] Model '{}' loaded"},
+        // The modern maps: a bomb is refused from its header; a claim the
+        // viewer takes gets its pixel buffer, but only what is decoded of it
+        // becomes memory (the buffer is not zeroed first).
+        {"png_100000_square", "a.png", pngClaiming(100000, 100000),
+         "[PNG] ERROR: Texture '{}' is 100000 x 100000, larger than the viewer takes"},
+        {"png_8192_square", "a.png", pngClaiming(8192, 8192), "[PNG] ERROR: Texture '{}' is not a readable PNG image"},
+        {"jpeg_60000_square", "a.jpg", jpegClaiming(60000, 60000),
+         "[JPG] ERROR: Texture '{}' is 60000 x 60000, larger than the viewer takes"},
     };
 }
 
@@ -318,6 +353,7 @@ TEST_P(HugeClaim, CostsNoMoreThanTheFileHolds) {
     std::unique_ptr<Model3DS> model;
     const std::uint64_t growth = peakGrowth([&] {
         const std::string name = c.file;
+        if (name.ends_with(".png") || name.ends_with(".jpg")) texture = texture::loadModernMap(path).value_or(0);
         if (name.ends_with(".bmp")) BmpTextureLoader(path.c_str(), texture);
         if (name.ends_with(".tga")) TgaTextureLoader(path.c_str(), texture);
         if (name.ends_with(".3ds")) model = std::make_unique<Model3DS>(path.c_str(), 1.0f);

@@ -188,7 +188,7 @@ void readMap(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
     const std::uint32_t textureBefore = material.texture;
     const std::uint32_t bumpBefore = material.bumpTexture;
     model.mapPaths.push_back(model.directory + model.lastMapName);
-    material.loadMap(model.mapPaths.back(), static_cast<int>(chunk.id));
+    material.loadMap(model.mapPaths.back(), static_cast<int>(chunk.id), model.options);
     if (material.texture != textureBefore && material.texture != 0) model.textures.push_back(material.texture);
     if (material.bumpTexture != bumpBefore && material.bumpTexture != 0) model.textures.push_back(material.bumpTexture);
 }

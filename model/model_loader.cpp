@@ -67,7 +67,10 @@ Outcome load(Model3DS& model, const std::string& path) {
 
 }  // namespace
 
-Model3DS::Model3DS(const char* path, float s) : name(path), scale(s) {
+Model3DS::Model3DS(const char* path, float s) : Model3DS(path, s, ModelLoadOptions{}) {}
+
+Model3DS::Model3DS(const char* path, float s, const ModelLoadOptions& loadOptions)
+    : name(path), scale(s), options(loadOptions) {
     const std::string shown(path);
     const Outcome outcome = load(*this, shown);
     loaded = outcome == Outcome::Loaded;

@@ -21,6 +21,15 @@ struct ChunkHeader {
     std::uint32_t length = 0;  // of the whole chunk, these 6 header bytes included
 };
 
+// How a model file is loaded. The default is the classic viewer's.
+struct ModelLoadOptions {
+    // Maps beyond the classic BMP and TGA loaders: PNG and JPEG maps, the BMP
+    // and TGA kinds those loaders refuse, a map taken by what its bytes hold
+    // rather than its name, and a missing map's namesake with another map
+    // extension beside the model (texture/modern_map.h).
+    bool modernMaps = false;
+};
+
 // One surface description, built from one material block.
 struct Material {
     std::string name;
@@ -41,6 +50,8 @@ struct Material {
     // Loads the image at `path` into a new texture object and records it in
     // the slot that `chunkId` names (0xA200 texture map, 0xA230 bump map).
     void loadMap(std::string path, int chunkId);
+    // The same with `options`; with the defaults, exactly the above.
+    void loadMap(std::string path, int chunkId, const ModelLoadOptions& options);
 };
 
 // One triangle mesh, built from one object chunk.
@@ -76,6 +87,7 @@ struct Model3DS {
     std::array<float, 3> centre{0.0f, 0.0f, 0.0f};
     bool drawnOnce = false;
     bool loaded = false;  // the file was read as a 3DS file (it may still hold nothing)
+    ModelLoadOptions options;  // as given to the constructor
     // The map paths the materials named, as handed to Material::loadMap
     // (the model's directory and the name in the file), in file order.
     std::vector<std::string> mapPaths;
@@ -96,6 +108,8 @@ struct Model3DS {
     // Loads the model file at `path`, printing one outcome line. Needs a
     // current GL context: material blocks reserve display lists.
     Model3DS(const char* path, float scale);
+    // The same, its maps loaded as `options` say.
+    Model3DS(const char* path, float scale, const ModelLoadOptions& options);
     Model3DS(const Model3DS&) = delete;
     Model3DS& operator=(const Model3DS&) = delete;
 

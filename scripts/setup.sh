@@ -2,22 +2,23 @@
 # Installs what building, running and testing Dolmira needs on Debian 12.
 # Usage: scripts/setup.sh [run|test|bench|windows]
 #   (default: test; every set includes run, and test includes windows: the
-#   mingw-w64 cross compiler, Wine, and freeglut built for mingw-w64 from
-#   Debian's source package by scripts/mingw-freeglut.sh)
+#   mingw-w64 cross compiler, Wine, zlib for mingw-w64, and freeglut, libpng
+#   and libjpeg-turbo built for mingw-w64 from Debian's source packages by
+#   scripts/mingw-freeglut.sh and scripts/mingw-image-libs.sh)
 set -euo pipefail
 purpose=${1:-test}
 
 packages=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
-          libgl1-mesa-dri xvfb xdotool imagemagick x11-utils libstb-dev ccache)
+          libgl1-mesa-dri xvfb xdotool imagemagick x11-utils libstb-dev ccache libpng-dev libjpeg62-turbo-dev)
 if [ "$purpose" = test ]; then
     packages+=(libgtest-dev libosmesa6-dev python3 clang libclang-rt-14-dev llvm valgrind assimp-utils
-               apitrace g++-mingw-w64-x86-64 wine wine64 dpkg-dev locales-all)
+               apitrace g++-mingw-w64-x86-64 wine wine64 dpkg-dev locales-all libz-mingw-w64-dev)
 fi
 if [ "$purpose" = windows ]; then
-    packages+=(g++-mingw-w64-x86-64 wine wine64 dpkg-dev libgtest-dev python3)
+    packages+=(g++-mingw-w64-x86-64 wine wine64 dpkg-dev libgtest-dev python3 libz-mingw-w64-dev)
 fi
 if [ "$purpose" = bench ]; then
-    packages+=(libosmesa6-dev lib3ds-dev libassimp-dev hyperfine valgrind time python3)
+    packages+=(libosmesa6-dev lib3ds-dev libassimp-dev hyperfine valgrind time python3 libjpeg-turbo-progs netpbm)
 fi
 
 missing=()
@@ -33,4 +34,5 @@ fi
 
 if [ "$purpose" = test ] || [ "$purpose" = windows ]; then
     "$(dirname "$0")/mingw-freeglut.sh"
+    "$(dirname "$0")/mingw-image-libs.sh"
 fi

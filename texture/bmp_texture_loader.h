@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "texture/texture_upload.h"
+
 class BmpTextureLoader {
 public:
     // Does the whole load and prints its outcome. Needs a current GL context.
@@ -13,3 +15,11 @@ public:
     std::int32_t height = 0;  // negative for rows stored top row first
     std::uint32_t bitsPerPixel = 0;
 };
+
+namespace texture {
+
+// What the loader makes of a file's header, without loading it; the
+// header's fields go to `fields` when it is not null.
+ImageLayout readBmpHeader(const ByteView& file, BmpTextureLoader* fields);
+
+}  // namespace texture

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/text.h"
 #include "texture/bmp_texture_loader.h"
+#include "texture/modern_map.h"
 #include "texture/tga_texture_loader.h"
 
 namespace {
@@ -17,6 +18,16 @@ constexpr int kBumpMapChunk = 0xA230;
 
 void loadTgaTexture(std::string fileName, GLuint textureName) { TgaTextureLoader{fileName.c_str(), textureName}; }
 void loadBmpTexture(std::string fileName, GLuint textureName) { BmpTextureLoader{fileName.c_str(), textureName}; }
+
+void record(Material& material, GLuint name, int chunkId) {
+    if (chunkId == kTextureMapChunk) {
+        material.texture = name;
+        material.textured = true;
+    } else if (chunkId == kBumpMapChunk) {
+        material.bumpTexture = name;
+        material.bumpTextured = true;
+    }
+}
 
 }  // namespace
 
@@ -38,11 +49,14 @@ void Material::loadMap(std::string path, int chunkId) {
         loadBmpTexture(path, name);
     }
     // Recorded whatever the loader reported: the name exists either way.
-    if (chunkId == kTextureMapChunk) {
-        texture = name;
-        textured = true;
-    } else if (chunkId == kBumpMapChunk) {
-        bumpTexture = name;
-        bumpTextured = true;
+    record(*this, name, chunkId);
+}
+
+void Material::loadMap(std::string path, int chunkId, const ModelLoadOptions& options) {
+    if (!options.modernMaps) {
+        loadMap(std::move(path), chunkId);
+        return;
     }
+    const auto name = texture::loadModernMap(platform::lowerCasedAscii(std::move(path)));
+    if (name) record(*this, *name, chunkId);
 }

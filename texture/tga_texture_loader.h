@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "texture/texture_upload.h"
+
 class TgaTextureLoader {
 public:
     // Does the whole load and prints its outcome. Needs a current GL context.
@@ -14,3 +16,11 @@ public:
     std::uint32_t height = 0;
     std::uint32_t bitsPerPixel = 0;
 };
+
+namespace texture {
+
+// What the loader makes of a file's header, without loading it; the
+// header's fields go to `fields` when it is not null.
+ImageLayout readTgaHeader(const ByteView& file, TgaTextureLoader* fields);
+
+}  // namespace texture

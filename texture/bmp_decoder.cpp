@@ -1,0 +1,131 @@
+// The BMP files the classic loader refuses. RLE8 and RLE4 files are decoded
+// here (stb_image does not read them); the others (1, 4, 8-bit palette,
+// 16-bit, bit-field 32-bit) go through stb_image's BMP decoder alone.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 16384
+#include <stb_image.h>
+
+#include <array>
+
+#include "texture/byte_view.h"
+#include "texture/stb_decode.h"
+
+namespace texture {
+
+namespace {
+
+using Status = DecodedImage::Status;
+
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint64_t kFileHeaderSize = 14;
+
+// Run-length coded indices into the palette, bottom row first. Every step
+// checks the bytes it reads; runs and literal strings are clipped at the
+// row's end. The image is complete at the end-of-bitmap code or once the
+// top row is passed; data that ends before either is truncated.
+Status decodeRle(const ByteView& file, std::uint64_t at, bool fourBits, std::uint32_t width, std::uint32_t height,
+                 std::vector<unsigned char>& indices) {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    auto put = [&](unsigned index) {
+        if (x < width && y < height) indices[std::size_t(y) * width + x] = static_cast<unsigned char>(index);
+        ++x;
+    };
+    while (y < height) {
+        if (!file.has(at, 2)) return Status::Truncated;
+        const unsigned count = file.u8(at);
+        const unsigned value = file.u8(at + 1);
+        at += 2;
+        if (count > 0) {  // a run of `count` pixels
+            for (unsigned i = 0; i < count; ++i) put(fourBits ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // end of bitmap
+            return Status::Decoded;
+        } else if (value == 2) {  // move right and up
+            if (!file.has(at, 2)) return Status::Truncated;
+            x += file.u8(at);
+            y += file.u8(at + 1);
+            at += 2;
+        } else {  // `value` pixels stored as they are, padded to 16 bits
+            const std::uint64_t bytes = fourBits ? (value + 1) / 2 : value;
+            if (!file.has(at, bytes)) return Status::Truncated;
+            for (unsigned i = 0; i < value; ++i) {
+                const unsigned byte = file.u8(at + (fourBits ? i / 2 : i));
+                put(fourBits ? (i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte);
+            }
+            at += bytes + (bytes % 2);
+        }
+    }
+    return Status::Decoded;
+}
+
+DecodedImage decodeRleBmp(const ByteView& file, std::uint32_t compression, const DecodeLimits& limits) {
+    DecodedImage image;
+    const std::uint32_t pixelOffset = file.u32(10);
+    const std::uint32_t infoSize = file.u32(14);
+    const std::int32_t width = file.i32(18);
+    const std::int32_t height = file.i32(22);
+    const std::uint32_t bits = file.u16(28);
+    std::uint32_t colours = file.u32(46);
+    const bool fourBits = compression == kRle4;
+    // Run-length files are stored bottom row first: a negative height is not one.
+    if (infoSize < 40 || width <= 0 || height <= 0 || bits != (fourBits ? 4u : 8u)) {
+        image.status = Status::NotReadable;
+        return image;
+    }
+    image.width = static_cast<std::uint32_t>(width);
+    image.height = static_cast<std::uint32_t>(height);
+    if (!limits.allow(image.width, image.height)) {
+        image.status = Status::TooLarge;
+        return image;
+    }
+    const std::uint32_t maxColours = 1u << bits;
+    if (colours == 0 || colours > maxColours) colours = maxColours;
+    const std::uint64_t paletteAt = kFileHeaderSize + infoSize;
+    if (!file.has(paletteAt, std::uint64_t(colours) * 4) || pixelOffset > file.size()) {
+        image.status = Status::Truncated;
+        return image;
+    }
+    std::array<std::array<unsigned char, 3>, 256> palette{};  // indices past the palette are black
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        const std::uint64_t entry = paletteAt + std::uint64_t(i) * 4;  // blue, green, red, unused
+        palette[i] = {file.u8(entry + 2), file.u8(entry + 1), file.u8(entry)};
+    }
+    std::vector<unsigned char> indices;
+    try {
+        indices.assign(std::size_t(image.width) * image.height, 0);
+        image.pixels.resize(indices.size() * 3);
+    } catch (const std::bad_alloc&) {
+        image.status = Status::TooLarge;
+        return image;
+    }
+    image.status = decodeRle(file, pixelOffset, fourBits, image.width, image.height, indices);
+    if (image.status != Status::Decoded) {
+        image.pixels.clear();
+        return image;
+    }
+    for (std::size_t i = 0; i < indices.size(); ++i) std::memcpy(&image.pixels[i * 3], palette[indices[i]].data(), 3);
+    image.channels = 3;
+    return image;
+}
+
+}  // namespace
+
+DecodedImage decodeBmp(const unsigned char* data, std::size_t size, const DecodeLimits& limits) {
+    const ByteView file(data, size);
+    const std::uint32_t compression = file.has(0, 54) ? file.u32(30) : 0;
+    if (compression == kRle8 || compression == kRle4) return decodeRleBmp(file, compression, limits);
+    return detail::decodeThroughStb(data, size, limits, stbi_info_from_memory, stbi_load_from_memory, stbi_image_free);
+}
+
+}  // namespace texture

@@ -1,0 +1,24 @@
+// The modern maps (ModelLoadOptions::modernMaps): PNG and JPEG maps, the BMP
+// and TGA kinds the classic loaders refuse, and a missing map's namesake.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "texture/map_decode.h"
+
+namespace texture {
+
+// Loads the map at `path` (lower-cased, as the console shows it) and prints
+// its lines. The kind comes from the file's first bytes (PNG, JPEG, BMP
+// signatures), else from its name (".tga", ".bmp" as the classic loaders
+// tell them, then ".png", ".jpg", ".jpeg"). BMP and TGA files the classic
+// loaders take go to them, with their lines. When no file is at `path` but
+// one with the same stem and another map extension is beside it, that one
+// is taken, with a warning naming both.
+// Gives the texture name it reserved, or nothing when no loader ran (a name
+// of no map kind: two warning lines). Needs a current GL context.
+std::optional<std::uint32_t> loadModernMap(const std::string& path, const DecodeLimits& limits = {});
+
+}  // namespace texture

@@ -1,0 +1,71 @@
+// What the BMP and TGA decoders that go through stb_image share. Each of
+// them compiles its own copy of stb_image restricted to its one format
+// (STBI_ONLY_BMP or STBI_ONLY_TGA, memory input only), so neither reaches
+// stb_image's other decoders; the caller passes that copy's functions.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "texture/map_decode.h"
+
+namespace texture::detail {
+
+// The header is read first (`info`), and the size judged against `limits`
+// before `load` sets memory aside. stb_image gives rows top first.
+template <typename Info, typename Load, typename Free>
+DecodedImage decodeThroughStb(const unsigned char* data, std::size_t size, const DecodeLimits& limits, Info info,
+                              Load load, Free release) {
+    using Status = DecodedImage::Status;
+    DecodedImage image;
+    if (size > std::size_t(INT_MAX)) {
+        image.status = Status::TooLarge;
+        return image;
+    }
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    if (!info(data, static_cast<int>(size), &width, &height, &components) || width <= 0 || height <= 0) {
+        image.status = Status::NotReadable;
+        return image;
+    }
+    image.width = static_cast<std::uint32_t>(width);
+    image.height = static_cast<std::uint32_t>(height);
+    if (!limits.allow(image.width, image.height)) {
+        image.status = Status::TooLarge;
+        return image;
+    }
+    const int channels = components == 2 || components == 4 ? 4 : 3;
+    int loadedWidth = 0;
+    int loadedHeight = 0;
+    int loadedComponents = 0;
+    unsigned char* pixels = load(data, static_cast<int>(size), &loadedWidth, &loadedHeight, &loadedComponents, channels);
+    if (pixels == nullptr) {
+        image.status = Status::NotReadable;
+        return image;
+    }
+    if (loadedWidth != width || loadedHeight != height) {
+        release(pixels);
+        image.status = Status::NotReadable;
+        return image;
+    }
+    const std::size_t stride = std::size_t(width) * channels;
+    try {
+        image.pixels.resize(stride * std::size_t(height));
+    } catch (const std::bad_alloc&) {
+        release(pixels);
+        image.status = Status::TooLarge;
+        return image;
+    }
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(image.pixels.data() + stride * std::size_t(height - 1 - y), pixels + stride * std::size_t(y), stride);
+    }
+    release(pixels);
+    image.channels = channels;
+    image.status = Status::Decoded;
+    return image;
+}
+
+}  // namespace texture::detail
