@@ -38,7 +38,11 @@ void OpenedScene::open(const std::vector<std::string>& files, Clock::time_point 
 }
 
 bool OpenedScene::load(Opened& file) {
-    std::unique_ptr<Model3DS> model(new (std::nothrow) Model3DS(file.path.c_str(), 1.0f));
+    // A model opened by path comes as exported, its maps in any kind the
+    // modern loaders read (PNG and JPEG too).
+    ModelLoadOptions options;
+    options.modernMaps = true;
+    std::unique_ptr<Model3DS> model(new (std::nothrow) Model3DS(file.path.c_str(), 1.0f, options));
     if (!model) return false;
     if (!model->loaded) {
         model->releaseGlNames();

@@ -31,7 +31,8 @@ public:
 
     OpenedScene(CameraState& camera, WalkArea& walkArea) : camera_(camera), walkArea_(walkArea) {}
 
-    // Loads each file (the loader's line naming the path as given, then
+    // Loads each file, its maps with the modern loaders (the loader's line
+    // naming the path as given, then
     // "[3DS] Model '<file name>' stored"), frames them and makes them solid.
     // With none loaded the scene is empty until a file appears.
     void open(const std::vector<std::string>& files, Clock::time_point now);

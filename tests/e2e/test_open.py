@@ -17,10 +17,12 @@ import struct
 import subprocess
 import tempfile
 import time
+import zlib
 import unittest
 
 import harness
 from harness import BACKGROUND, LINE_END, RUNNER, SEP, WINDOWS, Viewer, near
+from test_hostile import textured_model
 from test_hostile import DIFFUSE, COLOUR_BYTES, FACES, GROUP, MATERIAL, MATERIAL_NAME, MESH, OBJECT, VERTICES, \
     chunk, f32, model, name, u16
 
@@ -361,6 +363,28 @@ class LiveTest(unittest.TestCase):
                 for corner in [(x, y, z) for x in ranges[0] for y in ranges[1] for z in ranges[2]]:
                     px, py, depth = project(look, perspective, corner)
                     self.assertLess(max(abs(px), abs(py)), 1.0)
+
+
+def png(colour, size=8):
+    """A plain RGB PNG of one colour."""
+    def block(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(colour) * size for _ in range(size))
+    return (b"\x89PNG\r\n\x1a\n" + block(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)) +
+            block(b"IDAT", zlib.compress(rows)) + block(b"IEND", b""))
+
+
+class MapTest(unittest.TestCase):
+    def test_a_png_map_beside_an_opened_model_is_loaded_and_shown(self):
+        m = "models" + SEP
+        files = {"models/square.3ds": textured_model("skin.png"), "models/skin.png": png((20, 230, 40))}
+        with opened([m + "square.3ds"], files) as viewer:
+            self.assertTrue(wait_lines(viewer, 3), viewer.lines())
+            self.assertEqual(viewer.lines(), ["[PNG] Texture '%sskin.png' loaded" % m,
+                                              "[3DS] Model '%ssquare.3ds' loaded" % m,
+                                              "[3DS] Model 'square.3ds' stored"])
+            self.assertIsNotNone(viewer.settled(lambda shot: shot.count(lambda rgb: rgb[1] > 150 and rgb[0] < 80
+                                                                        and rgb[2] < 80) > 1000))
 
 
 class ScreenshotTest(unittest.TestCase):
