@@ -84,6 +84,16 @@ hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/startup.js
     -n empty "cd $work/empty && FIRST_FRAME_LOG=$work/cpu_startup_empty.log LD_PRELOAD=$shim $build/dolmira" \
     >/dev/null
 
+# Opening a model by its path against starting in a folder whose data/
+# holds that model alone: the demo's land with its maps, to the second frame.
+mkdir -p "$work/open_path" "$work/open_data/data"
+cp "$build"/data/land.3ds "$build"/data/*.bmp "$build"/data/*.tga "$work/open_path/"
+cp "$build"/data/land.3ds "$build"/data/*.bmp "$build"/data/*.tga "$work/open_data/data/"
+hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/opening.json" \
+    -n path "cd $work/open_path && FIRST_FRAME_LOG=$work/cpu_opening_path.log LD_PRELOAD=$shim $build/dolmira land.3ds" \
+    -n data "cd $work/open_data && FIRST_FRAME_LOG=$work/cpu_opening_data.log LD_PRELOAD=$shim $build/dolmira" \
+    >/dev/null
+
 # What the scene file adds to start-up in the viewer itself: ended where it
 # enters its main loop, right after reading the file, before any frame.
 hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/layout_startup.json" \

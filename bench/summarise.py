@@ -27,7 +27,7 @@ def cpu_lines(name):
 def cpu_times(name):
     # /usr/bin/time logs user and system; the start-up probe logs processor
     # times at three moments, the last of them the whole.
-    if name.startswith("startup_"):
+    if name.startswith(("startup_", "opening_")):
         return [fields[-1] for fields in cpu_lines(name)]
     return [sum(fields) for fields in cpu_lines(name)]
 
@@ -101,6 +101,13 @@ for name in rows:
               f"+{first - loaded:.0f} ms, second frame +{shown - first:.0f} ms")
 for kind in ("wall", "cpu"):
     print(f"    {kind:4s} scene/empty {verdict(ratio(rows, 'scene', 'empty', kind), 2.0)}")
+
+print("\nOpening a model by its path against data/ holding it alone, to the second frame")
+rows = results("opening.json", "opening")
+for name, row in rows.items():
+    print(f"    {name:10s} wall {spread(row['wall'])} | cpu {spread(row['cpu'])}")
+for kind in ("wall", "cpu"):
+    print(f"    {kind:4s} path/data {verdict(ratio(rows, 'path', 'data', kind), 1.05)}")
 
 print("\nFrame")
 for line in open(os.path.join(work, "frame.txt")):

@@ -19,4 +19,10 @@ std::optional<std::string> currentDirectory();
 // against its folder ignoring ASCII case. On Windows the path is unchanged.
 std::string resolvePath(const std::string& path);
 
+// Whether `path`, as the program was handed it, names what the user gave.
+// On Windows the command line reaches the program in the ANSI code page,
+// where a character it lacks arrives as '?', which no file name holds; on
+// POSIX every path is held as its bytes.
+bool pathCanBeHeld(const std::string& path);
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/new_file.h"
+#include "platform/paths.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -106,9 +107,14 @@ Screenshots::~Screenshots() {
 }
 
 // The request ends with the folder's line: the folder cannot be searched, or
-// every number is taken. The current folder is the one the names are in.
+// every number is taken. The names are in the folder given, or else in the
+// current one.
 void Screenshots::refuse() {
     --requested_;
+    if (!folder_.empty()) {
+        report_(folderErrorLine(folder_));
+        return;
+    }
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
     report_(folderErrorLine(error ? std::string(".") : folder.string()));
@@ -123,7 +129,7 @@ bool Screenshots::ready() {
         [this](std::uint32_t n) {
             for (const auto& job : jobs_)
                 if (job->number == n) return NumberState::Taken;
-            switch (platform::entryAt(fileName(n))) {
+            switch (platform::entryAt(pathOf(n))) {
             case platform::Entry::None: return NumberState::Free;
             case platform::Entry::Some: return NumberState::Taken;
             case platform::Entry::Unknown: break;
@@ -159,7 +165,7 @@ void Screenshots::start(Picture picture) {
     next_ = number + 1;
     auto job = std::make_unique<Job>();
     job->number = number;
-    job->name = fileName(number);
+    job->name = pathOf(number);
     job->picture = std::move(picture);
     Job* raw = job.get();
     try {
@@ -173,6 +179,13 @@ void Screenshots::start(Picture picture) {
         return;
     }
     jobs_.push_back(std::move(job));
+}
+
+std::string Screenshots::pathOf(std::uint32_t number) const {
+    if (folder_.empty()) return fileName(number);
+    const char last = folder_.back();
+    if (last == '/' || last == platform::pathSeparator()) return folder_ + fileName(number);
+    return folder_ + platform::pathSeparator() + fileName(number);
 }
 
 void Screenshots::finish(Job& job) {

@@ -87,6 +87,11 @@ public:
     Screenshots(const Screenshots&) = delete;
     Screenshots& operator=(const Screenshots&) = delete;
 
+    // The folder the pictures go into, named in their lines with the file
+    // name after a separator; empty (at first): the current folder, the
+    // lines naming the file alone.
+    void saveIn(std::string folder) { folder_ = std::move(folder); }
+
     // One more picture wanted, each of a frame of its own; dropped when
     // kMaxPromised pictures are saving or waiting already.
     void request() {
@@ -124,9 +129,11 @@ private:
     };
     void finish(Job& job);
     void refuse();
+    std::string pathOf(std::uint32_t number) const;
 
     Report report_;
     Save save_;
+    std::string folder_;
     std::uint32_t lastNumber_;
     std::size_t requested_ = 0;
     std::uint32_t next_ = 1;             // where the next search starts

@@ -1,19 +1,37 @@
 // Dolmira: loads the models of ./data and shows the scene: the built-in one,
-// or the one data/scene.txt lays out.
+// or the one data/scene.txt lays out. Given paths, it opens those instead:
+// model files, folders of them, or a scene folder (app/opened/).
 #include <GL/glut.h>
 
+#include <cstdio>
+
+#include "app/capture/frame_readback.h"
+#include "app/edge/command_line.h"
 #include "app/edge/frame.h"
 #include "app/edge/glut_input.h"
 #include "app/edge/idle_step.h"
+#include "app/edge/opened_frame.h"
 #include "app/edge/window.h"
 #include "app/layout/active_layout.h"
 #include "app/layout/builtin_layout.h"
 #include "app/library/model_folder_watch.h"
 #include "app/library/model_library.h"
+#include "app/opened/opened_paths.h"
 #include "app/walk/camera.h"
 #include "app/walk/walker.h"
+#include "platform/console.h"
 
 int main(int argc, char** argv) {
+    const cli::CommandLine command = cli::readCommandLine(argc, argv);
+    switch (command.action) {
+        case cli::CommandLine::Action::Help: std::fputs(cli::usage().c_str(), stdout); return 0;
+        case cli::CommandLine::Action::Version: std::fputs(cli::versionLine().c_str(), stdout); return 0;
+        case cli::CommandLine::Action::BadOption:
+            std::fputs(cli::badOptionLines(command.badOption).c_str(), stderr);
+            return cli::kBadOptionStatus;
+        case cli::CommandLine::Action::Run: break;
+    }
+
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(windowWidth, windowHeight);
@@ -22,14 +40,35 @@ int main(int argc, char** argv) {
 
     setUpFixedState();
 
+    const bool opening = !command.paths.empty();
+    opened::OpenPlan plan;
+    if (opening) {
+        plan = opened::planFor(command.paths);
+        for (const std::string& line : plan.lines) platform::printLine(line);
+        if (plan.sceneFolder && !opened::enterFolder(*plan.sceneFolder)) plan.sceneFolder.reset();
+    }
+    if (opening && !plan.sceneFolder) {
+        if (!plan.files.empty()) screenshots.saveIn(opened::folderOf(command.paths.front()));
+        startOpened(plan.files);
+        glutDisplayFunc(displayOpened);
+        glutIdleFunc(idleOpened);
+        glutReshapeFunc(reshapeWindow);
+        glutKeyboardFunc(keyPressed);
+        glutSpecialFunc(specialKeyPressed);
+        glutMouseFunc(mouseButton);
+        glutMotionFunc(mouseDrag);
+        glutMainLoop();
+        return 0;
+    }
+
     setWalkRadius(layout::kWalkRadius);
     for (const layout::KeptFree& square : layout::kKeptFree) addObstacle(square.x1, square.z1, square.x2, square.z2);
 
     modelFolderWatch.noteBeforeLoad();  // a file saved while the library loads is seen as changed
     loadModelLibrary();
 
-    glutDisplayFunc(displayScene);
-    glutIdleFunc(idleFrame);
+    glutDisplayFunc(opening ? displaySceneInTime : displayScene);
+    glutIdleFunc(opening ? idleSceneInTime : idleFrame);
     glutReshapeFunc(reshapeWindow);
     glutKeyboardFunc(keyPressed);
     glutKeyboardUpFunc(keyReleased);

@@ -8,9 +8,10 @@ int windowHeight = 480;
 namespace {
 
 double nearPlane = 1.0;
+double farPlane = 10000.0;
 
 void setProjection() {
-    gluPerspective(45.0, aspectRatio(windowWidth, windowHeight), nearPlane, 10000.0);
+    gluPerspective(45.0, aspectRatio(windowWidth, windowHeight), nearPlane, farPlane);
 }
 
 }  // namespace
@@ -52,13 +53,27 @@ void reshapeWindow(int width, int height) {
     glutPostRedisplay();
 }
 
-void useNearPlane(double plane) {
-    if (plane == nearPlane) return;
-    nearPlane = plane;
+namespace {
+
+void setProjectionKeepingMode() {
     GLint mode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     setProjection();
     glMatrixMode(static_cast<GLenum>(mode));
+}
+
+}  // namespace
+
+void useNearPlane(double plane) {
+    if (plane == nearPlane) return;
+    nearPlane = plane;
+    setProjectionKeepingMode();
+}
+
+void useFarPlane(double plane) {
+    if (plane == farPlane) return;
+    farPlane = plane;
+    setProjectionKeepingMode();
 }

@@ -71,4 +71,6 @@ std::string resolvePath(const std::string& path) {
     return resolved;
 }
 
+bool pathCanBeHeld(const std::string&) { return true; }
+
 }  // namespace platform

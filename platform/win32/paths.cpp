@@ -19,4 +19,6 @@ std::optional<std::string> currentDirectory() {
 // Windows opens names without regard to case and takes either separator.
 std::string resolvePath(const std::string& path) { return path; }
 
+bool pathCanBeHeld(const std::string& path) { return path.find_first_of("?*") == std::string::npos; }
+
 }  // namespace platform

@@ -17,6 +17,7 @@ import zipfile
 
 import harness
 import test_scene
+import test_open
 import test_solid
 
 PACKAGE = os.environ.get("DOLMIRA_PACKAGE", "")
@@ -177,6 +178,23 @@ class PackageTest(unittest.TestCase):
             self.assertEqual([l for l in lines if "ERROR" in l or "WARNING" in l], [])
             v.key("Escape")
             self.assertEqual(v.wait_exit(), 1)
+
+    def test_a_model_and_a_scene_folder_open_by_their_paths_from_elsewhere(self):
+        # As the README shows: the packaged house by its full path (as a file
+        # manager hands it over), then the hills folder, from a folder of
+        # their own that holds nothing.
+        top = self.unpacked()
+        house = os.path.join(top, HILLS, "data", "house.3ds")
+        hills = os.path.join(top, HILLS)
+        if harness.WINDOWS:
+            house, hills = test_open.windows_path(house), test_open.windows_path(hills)
+        with harness.Viewer(program=os.path.join(top, PROGRAM), args=[house], make_data_folder=False) as v:
+            self.assertTrue(v.wait_until(lambda: len(v.lines()) >= 2), v.output())
+            self.assertEqual(v.lines(), ["[3DS] Model '%s' loaded" % house, "[3DS] Model 'house.3ds' stored"])
+            self.assertIsNotNone(v.settled(lambda shot: not test_open.only_background(shot)))
+        with harness.Viewer(program=os.path.join(top, PROGRAM), args=[hills], make_data_folder=False) as v:
+            layout = "[SCENE] Layout 'data%sscene.txt' loaded (4 models placed)" % harness.SEP
+            self.assertTrue(v.wait_until(lambda: layout in v.lines()), v.output())
 
     def test_hills_example_walk_stops_at_the_thin_wall(self):
         # The example's scene is solid: a fast walk stops before its wall.

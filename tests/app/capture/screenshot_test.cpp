@@ -1,4 +1,5 @@
 #include "app/capture/screenshot_files.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -443,6 +444,26 @@ TEST(Screenshots, NoNumberLeftGivesTheFoldersLine) {
     q.press(1);
     q.waitAll();
     EXPECT_EQ(q.lines.back(), screenshot::savedLine("dolmira-0002.png"));
+}
+
+// Models opened by path: the pictures go beside the first one, numbered by
+// what that folder holds, not the current one; its line names that folder.
+TEST(Screenshots, SavedInAGivenFolderNumberedByWhatItHolds) {
+    Queue q(2);
+    q.dir.write("models/dolmira-0001.png", {'o', 'l', 'd'});
+    q.dir.write("dolmira-0002.png", {'o', 'l', 'd'});  // in the current folder: no matter
+    const std::string sep(1, platform::pathSeparator());
+    q.shots->saveIn("models");
+    q.press(1);
+    q.waitAll();
+    EXPECT_EQ(q.lines, std::vector<std::string>{screenshot::savedLine("models" + sep + "dolmira-0002.png")});
+    EXPECT_EQ(contents(q.dir.path() / "models" / "dolmira-0002.png").substr(1, 3), "PNG");
+    EXPECT_EQ(contents(q.dir.path() / "dolmira-0002.png"), "old");
+    // Every number taken there: the folder given is named.
+    q.shots->saveIn("models/");
+    q.press(1);
+    q.waitAll();
+    EXPECT_EQ(q.lines.back(), screenshot::folderErrorLine("models/"));
 }
 
 TEST(Screenshots, ReportsAFailedSaveAndGoesOn) {

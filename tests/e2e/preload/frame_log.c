@@ -10,7 +10,10 @@
    When DOLMIRA_VIEW_LOG names a file, every gluLookAt is written there
    ("look N EX EY EZ CX CY CZ", N the frame it is drawn in) and every
    gluPerspective ("perspective N FOVY ASPECT NEAR FAR"): where the eye stands
-   and what it sees, learnt without changing a call the program makes. */
+   and what it sees, learnt without changing a call the program makes; each
+   look is followed by "clock N SECONDS", the monotonic clock when it was set,
+   for speeds in time. When DOLMIRA_FRAME_DELAY_MS holds a number, every swap
+   waits that many milliseconds: the same program at a slower frame rate. */
 #define _GNU_SOURCE
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -19,6 +22,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 static FILE* logFile(void) {
     static FILE* file;
@@ -64,8 +68,11 @@ void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX, GL
                          GLdouble))dlsym(RTLD_NEXT, "gluLookAt");
     FILE* file = viewFile();
     if (file != NULL) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
         fprintf(file, "look %lu %.17g %.17g %.17g %.17g %.17g %.17g\n", swaps + 1, eyeX, eyeY, eyeZ, centreX, centreY,
                 centreZ);
+        fprintf(file, "clock %lu %.9f\n", swaps + 1, (double)now.tv_sec + (double)now.tv_nsec * 1e-9);
         fflush(file);
     }
     look(eyeX, eyeY, eyeZ, centreX, centreY, centreZ, upX, upY, upZ);
@@ -98,6 +105,16 @@ void glutSwapBuffers(void) {
         fflush(file);
     }
     if (swaps == stopFrame()) raise(SIGSTOP);
+    static long delay = -1;
+    if (delay < 0) {
+        const char* text = getenv("DOLMIRA_FRAME_DELAY_MS");
+        delay = text != NULL ? atol(text) : 0;
+        if (delay < 0) delay = 0;
+    }
+    if (delay > 0) {
+        const struct timespec wait = {delay / 1000, (delay % 1000) * 1000000L};
+        nanosleep(&wait, NULL);
+    }
 }
 
 static void (*programReshape)(int, int);
