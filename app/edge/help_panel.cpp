@@ -1,6 +1,7 @@
 #include "app/edge/help_panel.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/edge/panel_text.h"
@@ -13,13 +14,17 @@ bool shown = false;
 std::vector<std::string> echoed;
 
 // What is open: the scene file in use, or nothing for the built-in scene.
-std::string openNow() {
+std::string layoutInUse() {
     const FileLayout* file = activeLayout.fileLayout();
     if (file == nullptr) return {};
     return activeLayout.solidBody() != nullptr ? file->path + " (solid)" : file->path;
 }
 
+std::function<std::string()> openNow = layoutInUse;
+
 }  // namespace
+
+void setOpenNow(std::function<std::string()> source) { openNow = std::move(source); }
 
 void toggleHelpPanel() {
     shown = !shown;

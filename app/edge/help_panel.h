@@ -2,7 +2,13 @@
 // Off at start; while it is off the frame makes no GL call for it.
 #pragma once
 
+#include <functional>
+#include <string>
+
 void toggleHelpPanel();
+// What the panel names as open, from now on; by default the layout in use
+// (the scene file's path, or nothing for the built-in scene).
+void setOpenNow(std::function<std::string()> openNow);
 bool helpPanelShown();
 // Draws the panel at the window's top left when it is shown.
 void drawHelpPanel(int windowWidth, int windowHeight);

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
         glutIdleFunc(idleOpened);
         glutReshapeFunc(reshapeWindow);
         glutKeyboardFunc(keyPressed);
+        glutKeyboardUpFunc(keyReleased);
         glutSpecialFunc(specialKeyPressed);
         glutMouseFunc(mouseButton);
         glutMotionFunc(mouseDrag);

@@ -4,13 +4,17 @@
 
 #include "app/capture/frame_readback.h"
 #include "app/edge/frame.h"
+#include "app/edge/help_panel.h"
+#include "app/edge/status_line.h"
 #include "app/edge/window.h"
 #include "app/layout/active_layout.h"
+#include "app/layout/drawn_totals.h"
 #include "app/library/model_folder_watch.h"
 #include "app/opened/framing.h"
 #include "app/opened/opened_scene.h"
 #include "app/opened/time_step.h"
 #include "app/walk/camera.h"
+#include "app/walk/key_walk.h"
 #include "app/walk/vehicle.h"
 #include "app/walk/walker.h"
 
@@ -24,11 +28,41 @@ void usePlanes() {
     useFarPlane(openedScene.farPlane());
 }
 
+// The opened files as the help panel names them.
+std::string openedFiles() {
+    std::string names;
+    for (const OpenedScene::Opened& file : openedScene.files()) {
+        if (!names.empty()) names += ", ";
+        names += file.path;
+    }
+    return names + " (solid)";
+}
+
+// The status line's facts in model units: the eye where the view puts it.
+StatusFacts openedFacts() {
+    const opened::LookAt view = opened::lookAtFor(camera, openedScene.body(), openedScene.scale());
+    StatusFacts facts;
+    facts.eyeX = view.eyeX;
+    facts.eyeZ = view.eyeZ;
+    facts.eyeHeight = view.eyeY;
+    facts.yaw = camera.yaw;
+    facts.targetHeight = camera.targetHeight;
+    for (const OpenedScene::Opened& file : openedScene.files()) {
+        if (!file.model) continue;
+        ++facts.models;
+        facts.triangles += trianglesOf(*file.model);
+    }
+    facts.solid = true;
+    return facts;
+}
+
 }  // namespace
 
 void startOpened(const std::vector<std::string>& files) {
     openedScene.open(files, OpenedScene::Clock::now());
     usePlanes();
+    setOpenNow(openedFiles);
+    setStatusFacts(openedFacts);
 }
 
 void displayOpened() {
@@ -51,6 +85,8 @@ void displayOpened() {
     glLightfv(GL_LIGHT0, GL_POSITION, light.data());
     openedScene.draw();
 
+    drawStatusLine(windowWidth, windowHeight);  // each nothing at all while off
+    drawHelpPanel(windowWidth, windowHeight);
     glFlush();
     screenshotBeforeSwap(windowWidth, windowHeight);
     glutSwapBuffers();
@@ -65,11 +101,14 @@ void idleOpened() {
     openedScene.look(now);
     usePlanes();
     const double cycles = eyeClock.tick(now);
-    const bool walking = camera.forwardSpeed != 0.0 || camera.fallSpeed != 0.0;
-    if (const SolidWorld* world = walking ? openedScene.worldForWalk() : openedScene.world())
-        opened::advanceWalkerFor(camera, walkArea, *world, openedScene.body(), cycles);
-    else
-        opened::advanceCameraFor(camera, walkArea, cycles);
+    // W/A/S/D added to the drag; walk units make their speeds the model's.
+    advanceWithKeys(camera, keyWalk, [&](CameraState& state) {
+        const bool walking = state.forwardSpeed != 0.0 || state.fallSpeed != 0.0;
+        if (const SolidWorld* world = walking ? openedScene.worldForWalk() : openedScene.world())
+            opened::advanceWalkerFor(state, walkArea, *world, openedScene.body(), cycles);
+        else
+            opened::advanceCameraFor(state, walkArea, cycles);
+    });
     displayOpened();
 }
 
@@ -91,9 +130,11 @@ void idleSceneInTime() {
     activeLayout.look(now);
     useNearPlane(nearPlaneFor(activeLayout.solidBody()));
     const double cycles = eyeClock.tick(now);
-    if (const SolidWorld* world = activeLayout.solidWorld())
-        opened::advanceWalkerFor(camera, walkArea, *world, *activeLayout.solidBody(), cycles);
-    else
-        opened::advanceCameraFor(camera, walkArea, cycles);
+    advanceWithKeys(camera, keyWalk, [&](CameraState& state) {  // W/A/S/D added to the drag
+        if (const SolidWorld* world = activeLayout.solidWorld())
+            opened::advanceWalkerFor(state, walkArea, *world, *activeLayout.solidBody(), cycles);
+        else
+            opened::advanceCameraFor(state, walkArea, cycles);
+    });
     displaySceneInTime();
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/edge/panel_text.h"
@@ -21,9 +22,8 @@ double secondsNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-StatusFacts factsNow() {
+StatusFacts layoutFacts() {
     StatusFacts facts;
-    facts.framesPerSecond = frameRate.perSecond();
     facts.eyeX = camera.eyeX;
     facts.eyeZ = camera.eyeZ;
     const SolidBody* solid = activeLayout.solidBody();
@@ -37,7 +37,11 @@ StatusFacts factsNow() {
     return facts;
 }
 
+std::function<StatusFacts()> factsNow = layoutFacts;
+
 }  // namespace
+
+void setStatusFacts(std::function<StatusFacts()> facts) { factsNow = std::move(facts); }
 
 void toggleStatusLine() {
     shown = !shown;
@@ -50,7 +54,9 @@ bool statusLineShown() { return shown; }
 void drawStatusLine(int windowWidth, int windowHeight) {
     if (!shown) return;
     frameRate.frame(secondsNow());
-    const std::vector<std::string> lines = statusLines(factsNow());
+    StatusFacts facts = factsNow();
+    facts.framesPerSecond = frameRate.perSecond();
+    const std::vector<std::string> lines = statusLines(facts);
     drawTextBox(lines, Corner::BottomLeft, windowWidth, windowHeight);
     echoPanelLines("[STATUS] ", lines, echoed);
 }

@@ -11,6 +11,7 @@ log; under Wine the console lines, the window and the pictures are what is
 checked."""
 
 import math
+import re
 import os
 import shutil
 import struct
@@ -553,3 +554,30 @@ def eye_still(viewer, since, still=10):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class OpenedKeysTest(unittest.TestCase):
+    """The help panel, the status line and W/A/S/D over models opened by path."""
+
+    def test_f1_names_the_opened_file_f2_gives_model_units_and_w_walks(self):
+        from test_help import ECHO, echoed, hold, press
+        size = 100.0  # ten times the walk's own units: the status line gives the model's
+        model, _ = sized_box(size)
+        with opened(["a.3ds"], {"a.3ds": model}, env=ECHO) as viewer:
+            self.assertTrue(wait_lines(viewer, 2), viewer.lines())
+            press(viewer, "F1", "F2")
+            self.assertTrue(viewer.wait_until(lambda: echoed(viewer, "[HELP] ") and echoed(viewer, "[STATUS] ")),
+                            viewer.lines())
+            self.assertIn("open: a.3ds (solid)", echoed(viewer, "[HELP] "))
+            eye = re.match(r"eye (\S+) (\S+) (\S+)", echoed(viewer, "[STATUS] ")[0])
+            self.assertIsNotNone(eye, echoed(viewer, "[STATUS] "))
+            # The framed start is outside the box, at the box's own scale.
+            x, z = float(eye.group(1)), float(eye.group(2))
+            self.assertGreater(math.hypot(x - 3.5 * size, z - 3.5 * size), 0.5 * size)
+            if not FRAME_LOG:
+                return
+            start = viewer.input_frame
+            hold(viewer, "w")
+            walked = viewer.wait_until(lambda: len({look[1:] for look in viewer.views() if look[0] >= start}) >= 4)
+            hold(viewer, "w", down=False)
+            self.assertIsNotNone(walked, "holding W did not move the eye")

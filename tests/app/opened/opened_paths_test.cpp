@@ -70,7 +70,7 @@ TEST_F(OpenedPathsTest, TheFolderBesideAPath) {
     EXPECT_EQ(opened::folderOf("models/house.3ds"), "models");
     EXPECT_EQ(opened::folderOf("/house.3ds"), "/");
     EXPECT_EQ(opened::folderOf(in(dir, "models")), in(dir, "models"));  // a folder names itself
-    EXPECT_EQ(opened::joinPath("a", "b.3ds"), "a" + sep() + "b.3ds");
+    EXPECT_EQ(opened::joinPath("a", "b.3ds"), std::string("a").append(sep()).append("b.3ds"));  // appended: GCC 12 warns falsely on "a" + std::string
     EXPECT_EQ(opened::joinPath("a/", "b.3ds"), "a/b.3ds");
     EXPECT_EQ(opened::joinPath("", "b.3ds"), "b.3ds");
 }
