@@ -22,6 +22,7 @@ import zlib
 import unittest
 
 import harness
+import test_live_models
 from harness import BACKGROUND, LINE_END, RUNNER, SEP, WINDOWS, Viewer, near
 from test_hostile import textured_model
 from test_hostile import DIFFUSE, COLOUR_BYTES, FACES, GROUP, MATERIAL, MATERIAL_NAME, MESH, OBJECT, VERTICES, \
@@ -386,6 +387,118 @@ class MapTest(unittest.TestCase):
                                               "[3DS] Model 'square.3ds' stored"])
             self.assertIsNotNone(viewer.settled(lambda shot: shot.count(lambda rgb: rgb[1] > 150 and rgb[0] < 80
                                                                         and rgb[2] < 80) > 1000))
+
+
+GREEN = (20, 230, 40)
+
+
+def bmp8(colour, size=8):
+    """An 8-bit palette BMP of one colour (the classic BMP loader takes 24 and 32 bits only)."""
+    row = (size + 3) & ~3
+    palette = bytes((colour[2], colour[1], colour[0], 0)) + bytes(4 * 255)
+    pixels = bytes(row * size)  # every pixel the first palette entry
+    offset = 54 + len(palette)
+    header = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+    header += struct.pack("<IiiHHIIiiII", 40, size, size, 1, 8, 0, len(pixels), 2835, 2835, 256, 0)
+    return header + palette + pixels
+
+
+def tga_rle(colour, size=8):
+    """A run-length TGA of one colour (the classic TGA loader takes uncompressed maps only)."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, size, size, 24, 0)
+    packet = bytes((0x80 | (size - 1),)) + bytes((colour[2], colour[1], colour[0]))
+    return header + packet * size
+
+
+def jpeg(colour, size=8):
+    """A JPEG of one colour, made from the PNG by ImageMagick."""
+    folder = tempfile.mkdtemp(prefix="dolmira-jpeg-")
+    try:
+        with open(os.path.join(folder, "in.png"), "wb") as f:
+            f.write(png(colour, size))
+        subprocess.run(["convert", os.path.join(folder, "in.png"), "-quality", "95", os.path.join(folder, "out.jpg")],
+                       check=True)
+        with open(os.path.join(folder, "out.jpg"), "rb") as f:
+            return f.read()
+    finally:
+        shutil.rmtree(folder)
+
+
+def shows_green(shot):
+    return shot.count(lambda rgb: rgb[1] > 150 and rgb[0] < 80 and rgb[2] < 80) > 1000
+
+
+class MapKindsTest(unittest.TestCase):
+    """Each kind of map the classic loaders refuse, on a model opened by path,
+    shown in its colour; the same folder as a classic data/ keeps the classic
+    lines and draws the model untextured."""
+
+    KINDS = [("PNG", "skin.png", lambda: png(GREEN)), ("JPG", "skin.jpg", lambda: jpeg(GREEN)),
+             ("BMP", "skin.bmp", lambda: bmp8(GREEN)), ("TGA", "skin.tga", lambda: tga_rle(GREEN))]
+
+    def test_each_kind_shown_opened_and_left_alone_in_the_classic_viewer(self):
+        for tag, name, content in self.KINDS:
+            files = {"square.3ds": textured_model(name), name: content()}
+            top = folder_with(files)
+            # Under Wine as the file manager hands a path over: absolute, on drive Z:.
+            path = windows_path(os.path.join(top, "square.3ds")) if WINDOWS else "square.3ds"
+            with self.subTest(tag, reading="opened"), \
+                    Viewer(args=[path], workdir=top, make_data_folder=False) as viewer:
+                self.assertTrue(wait_lines(viewer, 3), viewer.lines())
+                # Map paths are printed lower-cased, as the classic lines print them.
+                map_path = (path[:-len("square.3ds")] + name).lower()
+                self.assertEqual(viewer.lines()[0], "[%s] Texture '%s' loaded" % (tag, map_path))
+                self.assertIsNotNone(viewer.settled(shows_green), "the %s map's colour is not on screen" % tag)
+            if WINDOWS:
+                continue  # the classic lines under Wine are the hostile tests'
+            # The classic viewer, the same model placed before the eye by a scene file.
+            scene = b"eye 0 0 180\nwalk 300\ncar none 100 100 0 1\nplace middle.3ds 0 0 -40\n"
+            data = {"middle.3ds": test_live_models.panel((200, 200, 200), name), name: files[name], "scene.txt": scene}
+            with self.subTest(tag, reading="classic"), Viewer(data=data) as viewer:
+                self.assertTrue(wait_lines(viewer, 4), viewer.lines())
+                lines = viewer.lines()
+                self.assertFalse(any("Texture" in line and line.endswith("loaded") for line in lines), lines)
+                if tag in ("PNG", "JPG"):
+                    self.assertEqual(lines[:2], ["[3DS] WARNING: Could not load map 'data%s%s'" % (SEP, name),
+                                                 "[3DS] WARNING: (texture must be TGA or BMP)"])
+                x, y = test_live_models.spot("middle.3ds")
+
+                def drawn(shot):
+                    return sum(not near(shot.pixel(x + dx, y + dy), BACKGROUND)
+                               for dy in range(-2, 3) for dx in range(-2, 3)) >= 20
+                shot = viewer.settled(drawn)
+                self.assertIsNotNone(shot, "the model was never drawn")
+                # Lit from the side the panel is dark: judged by its hue, as the live models' test judges a map.
+                patch = [shot.pixel(x + dx, y + dy) for dy in range(-2, 3) for dx in range(-2, 3)]
+                self.assertLess(sum(test_live_models.hue(p) == test_live_models.GREEN for p in patch), 5,
+                                "the classic viewer drew the %s map" % tag)
+
+    def test_broken_maps_give_their_line_and_the_viewer_runs_on(self):
+        good = png(GREEN)
+        bad_crc = bytearray(good)
+        bad_crc[29] ^= 0xFF  # inside the header chunk's data: its checksum no longer fits
+        bomb = bytearray(good)
+        bomb[16:24] = struct.pack(">II", 100000, 100000)
+        bomb[29:33] = struct.pack(">I", zlib.crc32(bytes(bomb[12:29])))
+        cases = [
+            ("truncated PNG", "skin.png", good[:40], ["[PNG] ERROR: Texture 'skin.png' is truncated"]),
+            ("PNG with a bad checksum", "skin.png", bytes(bad_crc),
+             ["[PNG] ERROR: Texture 'skin.png' is not a readable PNG image"]),
+            ("a bomb", "skin.png", bytes(bomb),
+             ["[PNG] ERROR: Texture 'skin.png' is 100000 x 100000, larger than the viewer takes"]),
+            ("empty", "skin.png", b"", ["[PNG] ERROR: Texture 'skin.png' is empty"]),
+            ("a JPEG named .png", "skin.png", jpeg(GREEN),
+             ["[JPG] WARNING: Texture 'skin.png' is a JPEG image, not PNG", "[JPG] Texture 'skin.png' loaded"]),
+        ]
+        for what, name, content, lines in cases:
+            files = {"square.3ds": textured_model(name), name: content}
+            with self.subTest(what), opened(["square.3ds"], files) as viewer:
+                expected = lines + ["[3DS] Model 'square.3ds' loaded", "[3DS] Model 'square.3ds' stored"]
+                self.assertTrue(wait_lines(viewer, len(expected)), viewer.lines())
+                if FRAME_LOG:
+                    self.assertTrue(viewer.wait_frame(viewer.frames() + 3))
+                self.assertEqual(viewer.lines(), expected)
+                self.assertTrue(viewer.running())
 
 
 class ScreenshotTest(unittest.TestCase):
