@@ -41,20 +41,11 @@ void drawBuiltInLayout() {
 
 }  // namespace
 
-void displayScene() {
+void beginFrame(const FrameView& view) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    // The view goes on the projection stack, so lighting, computed with the
-    // modelview matrix alone, keeps the light fixed in the world.
-    // With solid models the eye stands its own height above its feet.
-    const SolidBody* solid = activeLayout.solidBody();
-    const double eyeHeight = solid != nullptr ? camera.feetHeight + solid->eye : kEyeHeight;
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
-    gluLookAt(camera.eyeX, eyeHeight, camera.eyeZ,
-              camera.eyeX + 100.0 * std::sin(camera.yaw), camera.targetHeight + eyeHeight,
-              camera.eyeZ - 100.0 * std::cos(camera.yaw),
-              0.0, 1.0, 0.0);
+    gluLookAt(view.eyeX, view.eyeY, view.eyeZ, view.centreX, view.centreY, view.centreZ, view.upX, view.upY, view.upZ);
     glMatrixMode(GL_MODELVIEW);
 
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
@@ -63,6 +54,27 @@ void displayScene() {
     glDisable(GL_COLOR_MATERIAL);
 
     glLoadIdentity();
+}
+
+void endFrame() {
+    drawStatusLine(windowWidth, windowHeight);  // each nothing at all while off
+    drawHelpPanel(windowWidth, windowHeight);
+    glFlush();
+    screenshotBeforeSwap(windowWidth, windowHeight);
+    glutSwapBuffers();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void displayScene() {
+    // With solid models the eye stands its own height above its feet.
+    const SolidBody* solid = activeLayout.solidBody();
+    const double eyeHeight = solid != nullptr ? camera.feetHeight + solid->eye : kEyeHeight;
+    beginFrame({camera.eyeX, eyeHeight, camera.eyeZ, camera.eyeX + 100.0 * std::sin(camera.yaw),
+                camera.targetHeight + eyeHeight, camera.eyeZ - 100.0 * std::cos(camera.yaw), 0.0, 1.0, 0.0});
+
     const FileLayout* file = activeLayout.fileLayout();
     if (file != nullptr)
         drawPlacements(*file);
@@ -87,13 +99,5 @@ void displayScene() {
         file->car->draw(0, false);
     glPopMatrix();
 
-    drawStatusLine(windowWidth, windowHeight);  // each nothing at all while off
-    drawHelpPanel(windowWidth, windowHeight);
-    glFlush();
-    screenshotBeforeSwap(windowWidth, windowHeight);
-    glutSwapBuffers();
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    endFrame();
 }

@@ -2,3 +2,16 @@
 #pragma once
 
 void displayScene();
+
+// gluLookAt's nine numbers.
+struct FrameView {
+    double eyeX, eyeY, eyeZ, centreX, centreY, centreZ, upX, upY, upZ;
+};
+// What every frame begins with: the clear, the view on the projection stack
+// (so that lighting, computed with the modelview matrix alone, keeps the
+// light fixed in the world), the colour-material state and an identity
+// modelview matrix.
+void beginFrame(const FrameView& view);
+// What every frame ends with: the panels when shown, the flush, the
+// screenshot's read, the swap, and the view taken off the projection stack.
+void endFrame();

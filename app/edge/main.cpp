@@ -21,6 +21,22 @@
 #include "app/walk/walker.h"
 #include "platform/console.h"
 
+namespace {
+
+// GLUT's callbacks: the frame and idle step of the reading in use, the rest shared.
+void useHandlers(void (*display)(), void (*idle)()) {
+    glutDisplayFunc(display);
+    glutIdleFunc(idle);
+    glutReshapeFunc(reshapeWindow);
+    glutKeyboardFunc(keyPressed);
+    glutKeyboardUpFunc(keyReleased);
+    glutSpecialFunc(specialKeyPressed);
+    glutMouseFunc(mouseButton);
+    glutMotionFunc(mouseDrag);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const cli::CommandLine command = cli::readCommandLine(argc, argv);
     switch (command.action) {
@@ -50,14 +66,7 @@ int main(int argc, char** argv) {
     if (opening && !plan.sceneFolder) {
         if (!plan.files.empty()) screenshots.saveIn(opened::folderOf(command.paths.front()));
         startOpened(plan.files);
-        glutDisplayFunc(displayOpened);
-        glutIdleFunc(idleOpened);
-        glutReshapeFunc(reshapeWindow);
-        glutKeyboardFunc(keyPressed);
-        glutKeyboardUpFunc(keyReleased);
-        glutSpecialFunc(specialKeyPressed);
-        glutMouseFunc(mouseButton);
-        glutMotionFunc(mouseDrag);
+        useHandlers(displayOpened, idleOpened);
         glutMainLoop();
         return 0;
     }
@@ -68,14 +77,7 @@ int main(int argc, char** argv) {
     modelFolderWatch.noteBeforeLoad();  // a file saved while the library loads is seen as changed
     loadModelLibrary();
 
-    glutDisplayFunc(opening ? displaySceneInTime : displayScene);
-    glutIdleFunc(opening ? idleSceneInTime : idleFrame);
-    glutReshapeFunc(reshapeWindow);
-    glutKeyboardFunc(keyPressed);
-    glutKeyboardUpFunc(keyReleased);
-    glutSpecialFunc(specialKeyPressed);
-    glutMouseFunc(mouseButton);
-    glutMotionFunc(mouseDrag);
+    useHandlers(opening ? displaySceneInTime : displayScene, opening ? idleSceneInTime : idleFrame);
 
     initCamera();
     activeLayout.start(ActiveLayout::Clock::now());  // data/scene.txt, when there is one

@@ -66,34 +66,13 @@ void startOpened(const std::vector<std::string>& files) {
 }
 
 void displayOpened() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // As the classic frame: the view on the projection stack.
     const opened::LookAt v = opened::lookAtFor(camera, openedScene.body(), openedScene.scale());
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    gluLookAt(v.eyeX, v.eyeY, v.eyeZ, v.centreX, v.centreY, v.centreZ, v.upX, v.upY, v.upZ);
-    glMatrixMode(GL_MODELVIEW);
-
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glColor3f(0.6f, 0.6f, 1.0f);
-    glDisable(GL_COLOR_MATERIAL);
-
-    glLoadIdentity();
+    beginFrame({v.eyeX, v.eyeY, v.eyeZ, v.centreX, v.centreY, v.centreZ, v.upX, v.upY, v.upZ});
     // The light where the models are: they may come, and be framed, later.
     const auto light = openedScene.lightPosition();
     glLightfv(GL_LIGHT0, GL_POSITION, light.data());
     openedScene.draw();
-
-    drawStatusLine(windowWidth, windowHeight);  // each nothing at all while off
-    drawHelpPanel(windowWidth, windowHeight);
-    glFlush();
-    screenshotBeforeSwap(windowWidth, windowHeight);
-    glutSwapBuffers();
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    endFrame();
 }
 
 void idleOpened() {
