@@ -47,7 +47,19 @@ started=$(date +%s)
 wineboot -i >/dev/null 2>&1 || wine cmd /c exit >/dev/null 2>&1 || true
 # No window manager runs on an Xvfb display: Wine then draws each window's
 # frame itself, as Windows does, around the client area.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+# A prefix just made may not take the setting at once (seen when another
+# prefix's programs start at the same time): asked again, and said when not.
+for try in 1 2 3 4 5; do
+    if wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >"$prefix/reg.log" 2>&1; then
+        break
+    fi
+    if [ "$try" = 5 ]; then
+        echo "Wine did not take the window-frame setting:"
+        cat "$prefix/reg.log"
+        exit 1
+    fi
+    sleep 1
+done
 echo "== Wine prefix ready in $(( $(date +%s) - started )) s"
 
 if [ -n "$build_step" ]; then
