@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     setWalkRadius(layout::kWalkRadius);
     for (const layout::KeptFree& square : layout::kKeptFree) addObstacle(square.x1, square.z1, square.x2, square.z2);
 
+    if (opening) useLoadOptions({.modernMaps = true});  // a scene folder opened by path: its maps as a model's
     modelFolderWatch.noteBeforeLoad();  // a file saved while the library loads is seen as changed
     loadModelLibrary();
 

@@ -11,7 +11,7 @@ std::string ModelFolderWatch::folder() const { return dataFolderPath().value_or(
 std::vector<platform::StampedEntry> ModelFolderWatch::readWholeFolder() const {
     std::vector<platform::StampedEntry> files;
     platform::FolderScan scan(folder());
-    while (scan.next(kEntriesPerCheck, ReloadRules::endings(), files)) {
+    while (scan.next(kEntriesPerCheck, ReloadRules::endings(loadOptions().modernMaps), files)) {
     }
     return files;
 }
@@ -72,7 +72,7 @@ void ModelFolderWatch::step(Clock::time_point now) {
     }
     // The budget is measured on the real clock, whatever clock `now` is from.
     const Clock::time_point begin = Clock::now();
-    while (scan_->next(kEntriesPerCheck, ReloadRules::endings(), found_)) {
+    while (scan_->next(kEntriesPerCheck, ReloadRules::endings(loadOptions().modernMaps), found_)) {
         if (Clock::now() - begin >= kStepBudget) return;
     }
     scan_.reset();

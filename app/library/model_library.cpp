@@ -11,8 +11,10 @@ ModelList modelList;
 
 namespace {
 
+ModelLoadOptions libraryOptions;  // as useLoadOptions last set them
+
 Model3DS* loadAndStore(const std::string& name) {
-    Model3DS* model = new (std::nothrow) Model3DS(pathInData(name).c_str(), 1.0f);
+    Model3DS* model = new (std::nothrow) Model3DS(pathInData(name).c_str(), 1.0f, libraryOptions);
     addModel(model, name);
     std::printf("[3DS] Model '%s' stored\n", name.c_str());
     std::fflush(stdout);
@@ -27,6 +29,10 @@ ModelListEntry* entryNamed(const std::string& name) {
 }
 
 }  // namespace
+
+void useLoadOptions(const ModelLoadOptions& chosen) { libraryOptions = chosen; }
+
+const ModelLoadOptions& loadOptions() { return libraryOptions; }
 
 void loadModelLibrary() {
     const auto folder = dataFolderPath();
@@ -46,7 +52,7 @@ Model3DS* loadNewModel(const std::string& name) {
 bool reloadModel(const std::string& name) {
     ModelListEntry* entry = entryNamed(name);
     if (entry == nullptr) return false;
-    std::unique_ptr<Model3DS> newer(new (std::nothrow) Model3DS(pathInData(name).c_str(), 1.0f));
+    std::unique_ptr<Model3DS> newer(new (std::nothrow) Model3DS(pathInData(name).c_str(), 1.0f, libraryOptions));
     if (!newer) return false;
     if (!newer->loaded) {
         newer->releaseGlNames();

@@ -22,6 +22,11 @@ struct ModelList {
 
 extern ModelList modelList;
 
+// How every model of the library is loaded from now on, at start-up and
+// while the viewer runs; the classic loaders' options until it is called.
+void useLoadOptions(const ModelLoadOptions& options);
+const ModelLoadOptions& loadOptions();
+
 // Loads every *.3ds file of the `data` folder below the current directory,
 // printing the loader's line and then "[3DS] Model '<name>' stored" for each.
 void loadModelLibrary();

@@ -12,9 +12,10 @@ constexpr std::uint64_t kChunkHeaderBytes = 6;  // id (2 bytes), length of the w
 
 }  // namespace
 
-const std::vector<std::string>& ReloadRules::endings() {
-    static const std::vector<std::string> kEndings{".3ds", ".bmp", ".tga"};
-    return kEndings;
+const std::vector<std::string>& ReloadRules::endings(bool modernMaps) {
+    static const std::vector<std::string> kClassic{".3ds", ".bmp", ".tga"};
+    static const std::vector<std::string> kModern{".3ds", ".bmp", ".tga", ".png", ".jpg", ".jpeg"};
+    return modernMaps ? kModern : kClassic;
 }
 
 bool ReloadRules::isModelName(const std::string& name) { return platform::endsWithIgnoringCase(name, ".3ds"); }

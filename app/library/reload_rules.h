@@ -26,8 +26,9 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr Clock::duration kCutFileWait = std::chrono::seconds(3);
     static constexpr int kStillLooks = 2;
-    // The endings of the files watched: models, then maps.
-    static const std::vector<std::string>& endings();
+    // The endings of the files watched: models, then maps; with modern maps
+    // also the PNG and JPEG maps those loaders read.
+    static const std::vector<std::string>& endings(bool modernMaps = false);
 
     struct Action {
         enum class Kind {

@@ -501,6 +501,56 @@ class MapKindsTest(unittest.TestCase):
                 self.assertTrue(viewer.running())
 
 
+class SceneFolderMapsTest(unittest.TestCase):
+    """A scene folder opened by path reads its maps as an opened model does,
+    and sees a repainted PNG map live; the same folder started in as a
+    classic one keeps the classic lines and draws the model untextured."""
+
+    SCENE = b"eye 0 0 180\nwalk 300\ncar none 100 100 0 1\nplace middle.3ds 0 0 -40\n"
+
+    def folder(self):
+        # A fresh copy each time: a viewer removes its working folder on closing.
+        return folder_with({"scene/data/middle.3ds": test_live_models.panel((200, 200, 200), "skin.png"),
+                            "scene/data/skin.png": png(GREEN), "scene/data/scene.txt": self.SCENE})
+
+    @staticmethod
+    def patch_hue(shot):
+        """The hue over most of a 5 x 5 patch at the panel's middle, or None."""
+        x, y = test_live_models.spot("middle.3ds")
+        hues = [test_live_models.hue(shot.pixel(x + dx, y + dy)) for dy in range(-2, 3) for dx in range(-2, 3)]
+        common = max(set(hues), key=hues.count)
+        return common if hues.count(common) >= 20 else None
+
+    def test_opened_by_path_its_maps_are_read_and_watched_and_classic_it_keeps_its_lines(self):
+        map_line = "[PNG] Texture 'data%sskin.png' loaded" % SEP
+        top = self.folder()
+        path = windows_path(os.path.join(top, "scene")) if WINDOWS else "scene"
+        with Viewer(args=[path], workdir=top, make_data_folder=False) as viewer:
+            self.assertTrue(viewer.wait_until(lambda: map_line in viewer.lines()), viewer.lines())
+            self.assertEqual(viewer.lines()[0], map_line)
+            green = test_live_models.GREEN
+            self.assertIsNotNone(viewer.settled(lambda shot: self.patch_hue(shot) == green),
+                                 "the PNG map's colour is not on screen")
+            if not WINDOWS:
+                replace_file(os.path.join(top, "scene", "data", "skin.png"), png(test_live_models.RED))
+                self.assertTrue(viewer.wait_until(lambda: viewer.lines().count(map_line) == 2), viewer.lines())
+                since = viewer.frames() + 1 if FRAME_LOG else 0
+                self.assertIsNotNone(viewer.settled(lambda shot: self.patch_hue(shot) == test_live_models.RED,
+                                                    since=since), "the repainted map is not on screen")
+        if WINDOWS:
+            return  # the classic lines under Wine are the hostile tests'
+        top = self.folder()
+        with Viewer(args=[], workdir=os.path.join(top, "scene"), make_data_folder=False) as viewer:
+            self.assertTrue(wait_lines(viewer, 2), viewer.lines())
+            self.assertEqual(viewer.lines()[:2], ["[3DS] WARNING: Could not load map 'data%sskin.png'" % SEP,
+                                                  "[3DS] WARNING: (texture must be TGA or BMP)"])
+            shot = viewer.settled(lambda shot: self.patch_hue(shot) is not None or
+                                  not near(shot.pixel(*test_live_models.spot("middle.3ds")), BACKGROUND))
+            self.assertIsNotNone(shot, "the model was never drawn")
+            self.assertNotEqual(self.patch_hue(shot), test_live_models.GREEN, "the classic viewer drew the PNG map")
+        shutil.rmtree(top, ignore_errors=True)
+
+
 class ScreenshotTest(unittest.TestCase):
     def test_f12_saves_beside_the_first_model(self):
         m = "models" + SEP
