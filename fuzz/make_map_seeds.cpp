@@ -13,6 +13,7 @@ namespace {
 
 using map_files::PngKind;
 using writers::Bytes;
+using writers::writeFileIn;
 using writers::Picture;
 
 Picture gradient(int width, int height, int bytesPerPixel) {
@@ -33,11 +34,6 @@ Picture blocks(int width, int height, int count) {
             picture.set(x, y, c & 1 ? 255 : 0, c & 2 ? 255 : 0, 128);
         }
     return picture;
-}
-
-bool write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
-    std::filesystem::create_directories(folder);
-    return writers::writeFile((folder / name).string(), bytes);
 }
 
 }  // namespace
@@ -69,35 +65,35 @@ int main(int argc, char** argv) {
         {"rgba8", PngKind::Rgba8, &colours},     {"rgba16", PngKind::Rgba16, &colours},
     };
     for (const auto& p : pngs) {
-        ok &= write(png, std::string(p.name) + ".png", map_files::pngFile(*p.picture, p.kind));
-        ok &= write(png, std::string(p.name) + "_interlaced.png", map_files::pngFile(*p.picture, p.kind, true));
+        ok &= writeFileIn(png, std::string(p.name) + ".png", map_files::pngFile(*p.picture, p.kind));
+        ok &= writeFileIn(png, std::string(p.name) + "_interlaced.png", map_files::pngFile(*p.picture, p.kind, true));
     }
 
     const std::filesystem::path jpeg = root / "jpeg";
     const Picture photo = gradient(24, 17, 3);
-    ok &= write(jpeg, "baseline.jpg", map_files::jpegFile(photo, false, false));
-    ok &= write(jpeg, "baseline_420.jpg", map_files::jpegFile(photo, false, false, 75, true));
-    ok &= write(jpeg, "progressive.jpg", map_files::jpegFile(photo, false, true));
-    ok &= write(jpeg, "progressive_420.jpg", map_files::jpegFile(photo, false, true, 50, true));
-    ok &= write(jpeg, "grey.jpg", map_files::jpegFile(photo, true, false));
-    ok &= write(jpeg, "grey_progressive.jpg", map_files::jpegFile(photo, true, true));
+    ok &= writeFileIn(jpeg, "baseline.jpg", map_files::jpegFile(photo, false, false));
+    ok &= writeFileIn(jpeg, "baseline_420.jpg", map_files::jpegFile(photo, false, false, 75, true));
+    ok &= writeFileIn(jpeg, "progressive.jpg", map_files::jpegFile(photo, false, true));
+    ok &= writeFileIn(jpeg, "progressive_420.jpg", map_files::jpegFile(photo, false, true, 50, true));
+    ok &= writeFileIn(jpeg, "grey.jpg", map_files::jpegFile(photo, true, false));
+    ok &= writeFileIn(jpeg, "grey_progressive.jpg", map_files::jpegFile(photo, true, true));
 
     const std::filesystem::path bmp = root / "bmp_extra";
-    ok &= write(bmp, "palette8.bmp", map_files::bmpPalette(colours, 8));
-    ok &= write(bmp, "palette4.bmp", map_files::bmpPalette(few, 4));
-    ok &= write(bmp, "rle8.bmp", map_files::bmpRle(colours, 8));
-    ok &= write(bmp, "rle8_runs.bmp", map_files::bmpRle(few, 8));
-    ok &= write(bmp, "rle4.bmp", map_files::bmpRle(few, 4));
-    ok &= write(bmp, "sixteen.bmp", map_files::bmp16(colours));
+    ok &= writeFileIn(bmp, "palette8.bmp", map_files::bmpPalette(colours, 8));
+    ok &= writeFileIn(bmp, "palette4.bmp", map_files::bmpPalette(few, 4));
+    ok &= writeFileIn(bmp, "rle8.bmp", map_files::bmpRle(colours, 8));
+    ok &= writeFileIn(bmp, "rle8_runs.bmp", map_files::bmpRle(few, 8));
+    ok &= writeFileIn(bmp, "rle4.bmp", map_files::bmpRle(few, 4));
+    ok &= writeFileIn(bmp, "sixteen.bmp", map_files::bmp16(colours));
 
     const std::filesystem::path tga = root / "tga_extra";
-    ok &= write(tga, "rle24.tga", map_files::tgaRle(few));
-    ok &= write(tga, "rle32.tga", map_files::tgaRle(colours));
-    ok &= write(tga, "mapped.tga", map_files::tgaColourMapped(colours, false));
-    ok &= write(tga, "mapped_rle.tga", map_files::tgaColourMapped(few, true));
-    ok &= write(tga, "grey.tga", map_files::tgaGrey(colours));
-    ok &= write(tga, "sixteen.tga", map_files::tga16(few));
+    ok &= writeFileIn(tga, "rle24.tga", map_files::tgaRle(few));
+    ok &= writeFileIn(tga, "rle32.tga", map_files::tgaRle(colours));
+    ok &= writeFileIn(tga, "mapped.tga", map_files::tgaColourMapped(colours, false));
+    ok &= writeFileIn(tga, "mapped_rle.tga", map_files::tgaColourMapped(few, true));
+    ok &= writeFileIn(tga, "grey.tga", map_files::tgaGrey(colours));
+    ok &= writeFileIn(tga, "sixteen.tga", map_files::tga16(few));
 
-    for (const char* target : {"png", "jpeg", "bmp_extra", "tga_extra"}) ok &= write(root / target, "empty", {});
+    for (const char* target : {"png", "jpeg", "bmp_extra", "tga_extra"}) ok &= writeFileIn(root / target, "empty", {});
     return ok ? 0 : 1;
 }

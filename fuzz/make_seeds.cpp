@@ -15,6 +15,7 @@ namespace {
 
 using writers::ByteWriter;
 using writers::Bytes;
+using writers::writeFileIn;
 using writers::Picture;
 
 void begin(ByteWriter& out, ChunkId id) { out.begin(chunkValue(id)); }
@@ -188,11 +189,6 @@ void put32(Bytes& bytes, std::size_t at, std::uint32_t v) {
     put16(bytes, at + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
-bool write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
-    std::filesystem::create_directories(folder);
-    return writers::writeFile((folder / name).string(), bytes);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,52 +200,52 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     const auto model = root / "model";
-    ok &= write(model, "full.3ds", fullModel());
-    ok &= write(model, "vertices_only.3ds", verticesOnly());
-    ok &= write(model, "short_root.3ds", shortRoot());
-    ok &= write(model, "main_only.3ds", mainOnly());
+    ok &= writeFileIn(model, "full.3ds", fullModel());
+    ok &= writeFileIn(model, "vertices_only.3ds", verticesOnly());
+    ok &= writeFileIn(model, "short_root.3ds", shortRoot());
+    ok &= writeFileIn(model, "main_only.3ds", mainOnly());
 
-    for (const char* target : {"model", "bmp", "tga"}) ok &= write(root / target, "empty", {});
+    for (const char* target : {"model", "bmp", "tga"}) ok &= writeFileIn(root / target, "empty", {});
 
     const auto bmp = root / "bmp";
-    ok &= write(bmp, "rgb_4x4.bmp", writers::bmpFile(gradient(4, 4, 3)));
-    ok &= write(bmp, "rgb_5x3_padded.bmp", writers::bmpFile(gradient(5, 3, 3)));
-    ok &= write(bmp, "rgba_3x2.bmp", writers::bmpFile(gradient(3, 2, 4)));
+    ok &= writeFileIn(bmp, "rgb_4x4.bmp", writers::bmpFile(gradient(4, 4, 3)));
+    ok &= writeFileIn(bmp, "rgb_5x3_padded.bmp", writers::bmpFile(gradient(5, 3, 3)));
+    ok &= writeFileIn(bmp, "rgba_3x2.bmp", writers::bmpFile(gradient(3, 2, 4)));
     Bytes topDown = writers::bmpFile(gradient(2, 3, 3));
     put32(topDown, 22, static_cast<std::uint32_t>(-3));
-    ok &= write(bmp, "top_down.bmp", topDown);
+    ok &= writeFileIn(bmp, "top_down.bmp", topDown);
     Bytes bitFields = writers::bmpFile(gradient(2, 2, 4));
     put32(bitFields, 30, 3);
-    ok &= write(bmp, "bit_fields.bmp", bitFields);
+    ok &= writeFileIn(bmp, "bit_fields.bmp", bitFields);
     Bytes paletted = writers::bmpFile(gradient(4, 1, 3));
     put16(paletted, 28, 8);
-    ok &= write(bmp, "eight_bit.bmp", paletted);
+    ok &= writeFileIn(bmp, "eight_bit.bmp", paletted);
 
     const auto tga = root / "tga";
-    ok &= write(tga, "rgb_4x4.tga", writers::tgaFile(gradient(4, 4, 3)));
-    ok &= write(tga, "rgb_3x3_unaligned.tga", writers::tgaFile(gradient(3, 3, 3)));
-    ok &= write(tga, "rgba_2x2.tga", writers::tgaFile(gradient(2, 2, 4)));
+    ok &= writeFileIn(tga, "rgb_4x4.tga", writers::tgaFile(gradient(4, 4, 3)));
+    ok &= writeFileIn(tga, "rgb_3x3_unaligned.tga", writers::tgaFile(gradient(3, 3, 3)));
+    ok &= writeFileIn(tga, "rgba_2x2.tga", writers::tgaFile(gradient(2, 2, 4)));
     Bytes rle = writers::tgaFile(gradient(2, 2, 3));
     rle[2] = 10;
-    ok &= write(tga, "run_length.tga", rle);
+    ok &= writeFileIn(tga, "run_length.tga", rle);
     Bytes colourMapped = writers::tgaFile(gradient(2, 2, 3));
     colourMapped[1] = 1;
-    ok &= write(tga, "colour_mapped.tga", colourMapped);
+    ok &= writeFileIn(tga, "colour_mapped.tga", colourMapped);
     Bytes sixteen = writers::tgaFile(gradient(2, 2, 4));
     sixteen[16] = 16;
-    ok &= write(tga, "sixteen_bit.tga", sixteen);
+    ok &= writeFileIn(tga, "sixteen_bit.tga", sixteen);
     Bytes withId = writers::tgaFile(gradient(4, 1, 4));
     withId[0] = 4;
-    ok &= write(tga, "id_field.tga", withId);
+    ok &= writeFileIn(tga, "id_field.tga", withId);
 
     const auto scene = root / "scene";
     const auto text = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
-    ok &= write(scene, "empty", {});
-    ok &= write(scene, "every_statement.txt",
+    ok &= writeFileIn(scene, "empty", {});
+    ok &= writeFileIn(scene, "every_statement.txt",
                 text("# a scene\nplace land 0 1 0\nplace droga_prosta.3ds 0 -5 -76 90\nwalk 150\n"
                      "keep-out -30 -40 -10 -20\neye 10 10 208.6\ncar sam.3ds 0 -40 0 120\n"));
-    ok &= write(scene, "editor.txt", text("\xEF\xBB\xBFplace\tland 0 0 0 # comment\r\n\r\nwalk 99\r\n"));
-    ok &= write(scene, "refused.txt", text("plce a 1 2 3\nplace a 1 2\nwalk -1\nwalk 1,5\ncar a 0 0 0 nan\n"));
+    ok &= writeFileIn(scene, "editor.txt", text("\xEF\xBB\xBFplace\tland 0 0 0 # comment\r\n\r\nwalk 99\r\n"));
+    ok &= writeFileIn(scene, "refused.txt", text("plce a 1 2 3\nplace a 1 2\nwalk -1\nwalk 1,5\ncar a 0 0 0 nan\n"));
 
     if (!ok) std::fprintf(stderr, "could not write the seeds below %s\n", argv[1]);
     return ok ? 0 : 1;

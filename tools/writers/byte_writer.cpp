@@ -11,4 +11,10 @@ bool writeFile(const std::string& path, const Bytes& data) {
     return std::fclose(file) == 0 && written;
 }
 
+bool writeFileIn(const std::filesystem::path& folder, const std::string& name, const Bytes& data) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return !error && writeFile((folder / name).string(), data);
+}
+
 }  // namespace writers

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,5 +65,8 @@ private:
 
 // Writes `data` to `path`; false when the file cannot be written.
 bool writeFile(const std::string& path, const Bytes& data);
+// Writes `data` to the file `name` of `folder`, making the folder first when
+// it is not there; false when either cannot be made.
+bool writeFileIn(const std::filesystem::path& folder, const std::string& name, const Bytes& data);
 
 }  // namespace writers
