@@ -24,6 +24,7 @@ import unittest
 import harness
 import test_live_models
 from harness import BACKGROUND, LINE_END, RUNNER, SEP, WINDOWS, Viewer, near
+from start_view import cross, dot, normalise, sub
 from test_hostile import textured_model
 from test_hostile import DIFFUSE, COLOUR_BYTES, FACES, GROUP, MATERIAL, MATERIAL_NAME, MESH, OBJECT, VERTICES, \
     chunk, f32, model, name, u16
@@ -79,29 +80,12 @@ def wait_lines(viewer, count):
 # -- the view, as gluLookAt and gluPerspective make it ---------------------------------------
 
 
-def sub(a, b):
-    return tuple(x - y for x, y in zip(a, b))
-
-
-def dot(a, b):
-    return sum(x * y for x, y in zip(a, b))
-
-
-def cross(a, b):
-    return a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]
-
-
-def unit(a):
-    n = math.sqrt(dot(a, a))
-    return tuple(x / n for x in a)
-
-
 def project(look, perspective, point):
     """(x, y) from -1 to 1 across the window and the depth of `point`."""
     eye, centre = look[1:4], look[4:7]
     fovy, aspect = perspective[1], perspective[2]
-    f = unit(sub(centre, eye))
-    s = unit(cross(f, (0.0, 1.0, 0.0)))
+    f = normalise(sub(centre, eye))
+    s = normalise(cross(f, (0.0, 1.0, 0.0)))
     u = cross(s, f)
     d = sub(point, eye)
     depth = dot(f, d)
