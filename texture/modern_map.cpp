@@ -61,23 +61,6 @@ Kind kindOfContent(const platform::MappedFile& file) {
 // Unknown counts as there: the named file is then opened and its own line says why not.
 bool exists(const std::string& path) { return platform::entryAt(platform::resolvePath(path)) != platform::Entry::None; }
 
-// A file beside `path` with its stem and another map extension, or `path`
-// itself when it exists or has no such namesake.
-std::string namesake(const std::string& path) {
-    if (exists(path)) return path;
-    const std::size_t dot = path.find_last_of("./\\");
-    if (dot == std::string::npos || path[dot] != '.') return path;
-    const std::string_view extension = std::string_view(path).substr(dot + 1);
-    for (const char* other : {"png", "jpg", "jpeg", "bmp", "tga"}) {
-        if (extension == other) continue;
-        const std::string candidate = path.substr(0, dot + 1) + other;
-        if (exists(candidate)) {
-            platform::printLine("[3DS] WARNING: Map '" + path + "' not found; taking '" + candidate + "'");
-            return candidate;
-        }
-    }
-    return path;
-}
 
 std::string tagged(const LoaderWords& words, std::string_view text) {
     std::string line(words.tag);
@@ -122,8 +105,22 @@ void decodeAndUpload(const LoaderWords& words, const std::string& path, std::uin
 
 }  // namespace
 
+std::string mapFileTaken(const std::string& path) {
+    if (exists(path)) return path;
+    const std::size_t dot = path.find_last_of("./\\");
+    if (dot == std::string::npos || path[dot] != '.') return path;
+    const std::string_view extension = std::string_view(path).substr(dot + 1);
+    for (const char* other : {"png", "jpg", "jpeg", "bmp", "tga"}) {
+        if (extension == other) continue;
+        const std::string candidate = path.substr(0, dot + 1) + other;
+        if (exists(candidate)) return candidate;
+    }
+    return path;
+}
+
 std::optional<std::uint32_t> loadModernMap(const std::string& named, const DecodeLimits& limits) {
-    const std::string path = namesake(named);
+    const std::string path = mapFileTaken(named);
+    if (path != named) platform::printLine("[3DS] WARNING: Map '" + named + "' not found; taking '" + path + "'");
     std::optional<platform::MappedFile> file(std::in_place, path);
     const Kind byName = kindOfName(path);
     const Kind byContent = kindOfContent(*file);

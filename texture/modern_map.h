@@ -21,4 +21,9 @@ namespace texture {
 // of no map kind: two warning lines). Needs a current GL context.
 std::optional<std::uint32_t> loadModernMap(const std::string& path, const DecodeLimits& limits = {});
 
+// The file loadModernMap takes for the map named `path`: `path` when a file
+// is there (in any letter case), else its namesake beside it, else `path`.
+// No GL; what a watch on a model's maps looks at.
+std::string mapFileTaken(const std::string& path);
+
 }  // namespace texture

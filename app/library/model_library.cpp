@@ -6,6 +6,7 @@
 #include "app/library/data_folder.h"
 #include "platform/folder_search.h"
 #include "platform/text.h"
+#include "texture/modern_map.h"
 
 ModelList modelList;
 
@@ -88,7 +89,9 @@ std::vector<std::string> modelsNamingMap(const std::string& mapName) {
     for (const ModelListEntry* entry = modelList.head.get(); entry != nullptr; entry = entry->next.get()) {
         if (!entry->model) continue;
         for (const std::string& mapPath : entry->model->mapPaths) {
-            if (platform::equalsIgnoringCase(mapPath, path)) {
+            // With the modern maps a missing map's namesake is taken in its place.
+            if (platform::equalsIgnoringCase(mapPath, path) ||
+                (libraryOptions.modernMaps && platform::equalsIgnoringCase(texture::mapFileTaken(mapPath), path))) {
                 names.push_back(entry->name);
                 break;
             }

@@ -52,7 +52,8 @@ bool reloadModel(const std::string& name);
 // its lists and textures. Returns whether there was one.
 bool removeModel(const std::string& name);
 // The names of the entries whose models named the map file `mapName` of
-// data/ (ASCII case ignored), most recent first.
+// data/ (ASCII case ignored), or with the modern maps took it in place of a
+// missing map, most recent first.
 std::vector<std::string> modelsNamingMap(const std::string& mapName);
 // The model of the first entry named `name` or `name` + ".3ds", ignoring
 // ASCII case; null when there is none.

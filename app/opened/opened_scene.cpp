@@ -9,6 +9,7 @@
 #include "app/opened/opened_world.h"
 #include "app/walk/walker.h"
 #include "platform/console.h"
+#include "texture/modern_map.h"
 
 namespace {
 
@@ -66,7 +67,11 @@ bool OpenedScene::load(Opened& file) {
 void OpenedScene::remember(Opened& file) {
     file.maps.clear();
     if (!file.model) return;
-    for (const std::string& map : file.model->mapPaths) file.maps.emplace_back(map, platform::fileStamp(map));
+    for (const std::string& named : file.model->mapPaths) {
+        std::string taken = texture::mapFileTaken(named);
+        const auto stamp = platform::fileStamp(taken);
+        file.maps.push_back({named, std::move(taken), stamp});
+    }
 }
 
 void OpenedScene::rebuild(bool frame) {
@@ -142,8 +147,11 @@ void OpenedScene::look(Clock::time_point now) {
     for (Opened& file : files_) {
         const auto stamp = platform::fileStamp(file.path);
         bool mapChanged = false;
-        for (const auto& [map, mapStamp] : file.maps) {
-            if (platform::fileStamp(map) != mapStamp) mapChanged = true;
+        for (const Opened::Map& map : file.maps) {
+            // A map saved again, or another file taken for it: the named one
+            // come, or a namesake in its place.
+            const std::string taken = texture::mapFileTaken(map.named);
+            if (taken != map.file || platform::fileStamp(taken) != map.stamp) mapChanged = true;
         }
         if (stamp == file.taken && !mapChanged) {
             file.pending.reset();

@@ -65,7 +65,12 @@ public:
         std::optional<platform::FileStamp> taken;    // the version loaded (or refused)
         std::optional<platform::FileStamp> pending;  // a newer one, not yet taken
         int pendingLooks = 0;
-        std::vector<std::pair<std::string, std::optional<platform::FileStamp>>> maps;  // as loaded
+        struct Map {
+            std::string named;  // as the model names it, beside the model
+            std::string file;   // the file taken for it: the named one or its namesake
+            std::optional<platform::FileStamp> stamp;  // of `file`, as loaded
+        };
+        std::vector<Map> maps;
     };
     const std::vector<Opened>& files() const { return files_; }
 

@@ -535,6 +535,39 @@ class SceneFolderMapsTest(unittest.TestCase):
         shutil.rmtree(top, ignore_errors=True)
 
 
+@unittest.skipIf(WINDOWS, "platform file calls are covered by the other cases")
+class NamesakeMapTest(unittest.TestCase):
+    """A map the model names but that is missing, taken from its namesake
+    with another extension, is watched by the file taken: a repainted
+    namesake shows, for a model opened by path and in a scene folder."""
+
+    READINGS = [("a model file", ["square.3ds"], "", {"square.3ds": textured_model("SKIN.JPG")}),
+                ("a scene folder", ["scene"], "scene/data/",
+                 {"scene/data/middle.3ds": test_live_models.panel((200, 200, 200), "SKIN.JPG"),
+                  "scene/data/scene.txt": SceneFolderMapsTest.SCENE})]
+
+    def test_a_repainted_namesake_shows(self):
+        for reading, args, folder, files in self.READINGS:
+            files = dict(files, **{folder + "skin.png": png(GREEN)})
+            shown = "data" + SEP if folder else ""  # the map path as the console gives it
+            taken = "[PNG] Texture '%sskin.png' loaded" % shown
+            with self.subTest(reading), opened(args, files) as viewer:
+                self.assertTrue(viewer.wait_until(lambda: taken in viewer.lines()), viewer.lines())
+                self.assertIn("[3DS] WARNING: Map '%sskin.jpg' not found; taking '%sskin.png'" % (shown, shown),
+                              viewer.lines())
+                self.assertIsNotNone(viewer.settled(lambda shot: mostly(shot, test_live_models.GREEN)))
+                replace_file(os.path.join(viewer.workdir, folder, "skin.png"), png(test_live_models.RED))
+                self.assertTrue(viewer.wait_until(lambda: viewer.lines().count(taken) == 2), viewer.lines())
+                self.assertIsNotNone(viewer.settled(lambda shot: mostly(shot, test_live_models.RED),
+                                                    since=viewer.frames() + 1 if FRAME_LOG else 0),
+                                     "the repainted namesake is not on screen")
+
+
+def mostly(shot, colour):
+    """Whether a good part of the picture has the hue of `colour`."""
+    return shot.count(lambda rgb: test_live_models.hue(rgb) == colour) > 500
+
+
 class ScreenshotTest(unittest.TestCase):
     def test_f12_saves_beside_the_first_model(self):
         m = "models" + SEP
