@@ -25,6 +25,7 @@ import harness
 import test_live_models
 from harness import BACKGROUND, LINE_END, RUNNER, SEP, WINDOWS, Viewer, near
 from start_view import cross, dot, normalise, sub
+from test_solid import drag, eye_after
 from test_hostile import textured_model
 from test_hostile import DIFFUSE, COLOUR_BYTES, FACES, GROUP, MATERIAL, MATERIAL_NAME, MESH, OBJECT, VERTICES, \
     chunk, f32, model, name, u16
@@ -212,7 +213,7 @@ class FramingTest(unittest.TestCase):
                 # The eye stands EYE walk units over the floor (the box's lowest point).
                 self.assertAlmostEqual((look[2] - ranges[1][0]) / (size / REFERENCE), EYE, places=4)
                 # A drag of 10 pixels down walks backwards, away over the floor.
-                harness_drag(viewer, -10)
+                drag(viewer, -10)
                 first = viewer.input_frame + 2
                 self.assertTrue(viewer.wait_until(lambda: (viewer.views("clock") or [(0,)])[-1][0] > first
                                                   and viewer.views("clock")[-1][1] >
@@ -235,7 +236,7 @@ class FramingTest(unittest.TestCase):
         for delay in ("0", "40"):
             with opened(["box.3ds"], {"box.3ds": content}, env={"DOLMIRA_FRAME_DELAY_MS": delay}) as viewer:
                 self.assertTrue(viewer.wait_frame(3))
-                harness_drag(viewer, -10)
+                drag(viewer, -10)
                 first = viewer.input_frame + 2
                 self.assertTrue(viewer.wait_until(lambda: len(viewer.views("clock")) > first + 3
                                                   and viewer.views("clock")[-1][1] - clock_of(viewer, first) > 1.0))
@@ -255,7 +256,7 @@ class FramingTest(unittest.TestCase):
             with Viewer(args=["hills"], workdir=top, make_data_folder=False,
                         env={"DOLMIRA_FRAME_DELAY_MS": delay}) as viewer:
                 self.assertTrue(viewer.wait_frame(3))
-                harness_drag(viewer, -10)
+                drag(viewer, -10)
                 first = viewer.input_frame + 2
                 self.assertTrue(viewer.wait_until(lambda: len(viewer.views("clock")) > first + 3
                                                   and viewer.views("clock")[-1][1] - clock_of(viewer, first) > 1.0))
@@ -267,7 +268,7 @@ class FramingTest(unittest.TestCase):
         for delay in ("0", "40"):
             with Viewer(data={}, env={"DOLMIRA_FRAME_DELAY_MS": delay}) as viewer:
                 self.assertTrue(viewer.wait_frame(3))
-                harness_drag(viewer, -10)
+                drag(viewer, -10)
                 first = viewer.input_frame + 2
                 self.assertTrue(viewer.wait_frame(first + 10))
                 looks = {v[0]: v for v in viewer.views()}
@@ -279,8 +280,8 @@ class FramingTest(unittest.TestCase):
         content, ranges = sized_box(size)
         with opened(["box.3ds"], {"box.3ds": content}) as viewer:
             self.assertTrue(viewer.wait_frame(3))
-            harness_drag(viewer, 25)  # forwards, straight at the box's middle
-            still = eye_still(viewer, viewer.input_frame)
+            drag(viewer, 25)  # forwards, straight at the box's middle
+            still = eye_after(viewer, viewer.input_frame)
             self.assertIsNotNone(still, viewer.views()[-3:])
             x, _, z = still
             u = size / REFERENCE
@@ -714,28 +715,6 @@ def clock_of(viewer, frame):
     return dict((c[0], c[1]) for c in viewer.views("clock"))[frame]
 
 
-def harness_drag(viewer, pixels_up):
-    """Holds the left button down at the window's middle and moves up by
-    pixels_up (down when negative), while the program is paused."""
-    with viewer.paused():
-        viewer.mouse_down(1, 320, 240)
-        viewer.mouse_move(320, 240 - pixels_up)
-
-
-def eye_still(viewer, since, still=10):
-    def settled():
-        looks = [look for look in viewer.views() if look[0] > since]
-        if len(looks) <= still:
-            return None
-        tail = [look[1:4] for look in looks[-still:]]
-        return tail[-1] if all(eye == tail[-1] for eye in tail) else None
-    return viewer.wait_until(settled, timeout=60)
-
-
-if __name__ == "__main__":
-    unittest.main()
-
-
 class OpenedKeysTest(unittest.TestCase):
     """The help panel, the status line and W/A/S/D over models opened by path."""
 
@@ -761,3 +740,7 @@ class OpenedKeysTest(unittest.TestCase):
             walked = viewer.wait_until(lambda: len({look[1:] for look in viewer.views() if look[0] >= start}) >= 4)
             hold(viewer, "w", down=False)
             self.assertIsNotNone(walked, "holding W did not move the eye")
+
+
+if __name__ == "__main__":
+    unittest.main()
