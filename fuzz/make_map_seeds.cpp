@@ -1,6 +1,6 @@
 // Writes the seed corpora of the modern map targets: PNG files of every
 // colour type and depth (interlaced too), JPEG files baseline and
-// progressive, grey and colour, and the BMP and TGA kinds the classic
+// progressive, grey, colour and CMYK, and the BMP and TGA kinds the classic
 // loaders refuse. Usage: make_map_seeds <folder>; it fills <folder>/png,
 // <folder>/jpeg, <folder>/bmp_extra and <folder>/tga_extra.
 #include <cstdio>
@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     ok &= writeFileIn(jpeg, "progressive_420.jpg", map_files::jpegFile(photo, false, true, 50, true));
     ok &= writeFileIn(jpeg, "grey.jpg", map_files::jpegFile(photo, true, false));
     ok &= writeFileIn(jpeg, "grey_progressive.jpg", map_files::jpegFile(photo, true, true));
+    ok &= writeFileIn(jpeg, "cmyk.jpg", map_files::jpegCmyk(photo, 200));
 
     const std::filesystem::path bmp = root / "bmp_extra";
     ok &= writeFileIn(bmp, "palette8.bmp", map_files::bmpPalette(colours, 8));

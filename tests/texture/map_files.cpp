@@ -201,6 +201,39 @@ Bytes jpegFile(const Picture& picture, bool grey, bool progressive, int quality,
     return compressJpeg(picture, grey, progressive, quality, subsampled, nullptr);
 }
 
+Bytes jpegCmyk(const Picture& picture, std::uint8_t black) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(picture.width);
+    info.image_height = JDIMENSION(picture.height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);  // stored as CMYK, with an Adobe marker
+    jpeg_set_quality(&info, 95, TRUE);
+    for (int c = 0; c < 4; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_start_compress(&info, TRUE);
+    Bytes row;
+    for (int y = 0; y < picture.height; ++y) {
+        row.clear();
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgba c = pixel(picture, x, y);
+            row.insert(row.end(), {c.r, c.g, c.b, black});
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
 Bytes jpegManyScans(const Picture& picture) {
     std::vector<jpeg_scan_info> scans;
     jpeg_scan_info dc{};

@@ -26,6 +26,12 @@ Bytes pngFile(const Picture& picture, PngKind kind, bool interlaced = false);
 // Baseline or progressive, grey (the red channel) or colour, 4:4:4 unless `subsampled`.
 Bytes jpegFile(const Picture& picture, bool grey, bool progressive, int quality = 95, bool subsampled = false);
 
+// A CMYK JPEG stored inverted, as Adobe's tools write one (and write an
+// Adobe marker saying so): cyan, magenta and yellow hold the picture's red,
+// green and blue, and black holds `black` everywhere, so the picture shows
+// dimmed by black / 255.
+Bytes jpegCmyk(const Picture& picture, std::uint8_t black);
+
 // A progressive colour JPEG of 1 + 3 x 63 x 3 = 568 scans: each component's
 // each coefficient band first sent in three steps of precision. Valid, and
 // more than any real file holds.

@@ -67,6 +67,12 @@ Picture quadrants(bool grey) {
     return picture;
 }
 
+// `picture` (without alpha) darkened by black / 255, as CMYK's black darkens it.
+Picture dimmed(Picture picture, int black) {
+    for (std::uint8_t& byte : picture.pixels) byte = std::uint8_t((byte * black + 127) / 255);
+    return picture;
+}
+
 // What the texture must hold for `picture`: with alpha or without (255),
 // grey (the red channel) or colour, and a colour key turned transparent.
 struct Expect {
@@ -197,6 +203,9 @@ TEST_F(ModernMapTest, EachKindOfMapReachesGlAsItsPicture) {
          quadrants(true), rgb, 4},
         {"JPEG baseline grey", ".jpg", map_files::jpegFile(quadrants(true), true, false), quadrants(true), grey, 4},
         {"JPEG progressive grey", ".jpg", map_files::jpegFile(quadrants(true), true, true), quadrants(true), grey, 4},
+        {"JPEG CMYK", ".jpg", map_files::jpegCmyk(quadrants(false), 255), quadrants(false), rgb, 4},
+        {"JPEG CMYK with black", ".jpg", map_files::jpegCmyk(quadrants(false), 128), dimmed(quadrants(false), 128), rgb,
+         4},
         {"BMP 8-bit palette", ".bmp", map_files::bmpPalette(opaque, 8), opaque, rgb},
         {"BMP 4-bit palette", ".bmp", map_files::bmpPalette(runs, 4), runs, rgb},
         {"BMP RLE8", ".bmp", map_files::bmpRle(opaque, 8), opaque, rgb},
