@@ -153,8 +153,16 @@ Bytes pngFile(const Picture& picture, PngKind kind, bool interlaced) {
 
 namespace {
 
-Bytes compressJpeg(const Picture& picture, bool grey, bool progressive, int quality, bool subsampled,
-                   const std::vector<jpeg_scan_info>* scans) {
+struct JpegSettings {
+    J_COLOR_SPACE space = JCS_RGB;  // grey (the red channel), RGB, or CMYK with `black`
+    bool progressive = false;
+    int quality = 95;
+    bool subsampled = false;  // else every component at full resolution
+    const std::vector<jpeg_scan_info>* scans = nullptr;
+    std::uint8_t black = 255;
+};
+
+Bytes compressJpeg(const Picture& picture, const JpegSettings& settings) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -164,17 +172,19 @@ Bytes compressJpeg(const Picture& picture, bool grey, bool progressive, int qual
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = JDIMENSION(picture.width);
     info.image_height = JDIMENSION(picture.height);
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (!grey && !subsampled) {
-        for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    info.input_components = settings.space == JCS_GRAYSCALE ? 1 : settings.space == JCS_CMYK ? 4 : 3;
+    info.in_color_space = settings.space;
+    jpeg_set_defaults(&info);  // CMYK is stored as CMYK, with an Adobe marker
+    jpeg_set_quality(&info, settings.quality, TRUE);
+    if (!settings.subsampled) {
+        for (int c = 0; c < info.num_components; ++c) {
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        }
     }
-    if (progressive) jpeg_simple_progression(&info);
-    if (scans != nullptr) {
-        info.scan_info = scans->data();
-        info.num_scans = int(scans->size());
+    if (settings.progressive) jpeg_simple_progression(&info);
+    if (settings.scans != nullptr) {
+        info.scan_info = settings.scans->data();
+        info.num_scans = int(settings.scans->size());
     }
     jpeg_start_compress(&info, TRUE);
     Bytes row;
@@ -182,8 +192,8 @@ Bytes compressJpeg(const Picture& picture, bool grey, bool progressive, int qual
         row.clear();
         for (int x = 0; x < picture.width; ++x) {
             const Rgba c = pixel(picture, x, y);
-            row.push_back(c.r);
-            if (!grey) row.push_back(c.g), row.push_back(c.b);
+            const std::uint8_t all[] = {c.r, c.g, c.b, settings.black};
+            row.insert(row.end(), all, all + info.input_components);
         }
         JSAMPROW pointer = row.data();
         jpeg_write_scanlines(&info, &pointer, 1);
@@ -198,40 +208,14 @@ Bytes compressJpeg(const Picture& picture, bool grey, bool progressive, int qual
 }  // namespace
 
 Bytes jpegFile(const Picture& picture, bool grey, bool progressive, int quality, bool subsampled) {
-    return compressJpeg(picture, grey, progressive, quality, subsampled, nullptr);
+    return compressJpeg(picture, {.space = grey ? JCS_GRAYSCALE : JCS_RGB,
+                                  .progressive = progressive,
+                                  .quality = quality,
+                                  .subsampled = subsampled});
 }
 
 Bytes jpegCmyk(const Picture& picture, std::uint8_t black) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(picture.width);
-    info.image_height = JDIMENSION(picture.height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);  // stored as CMYK, with an Adobe marker
-    jpeg_set_quality(&info, 95, TRUE);
-    for (int c = 0; c < 4; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    Bytes row;
-    for (int y = 0; y < picture.height; ++y) {
-        row.clear();
-        for (int x = 0; x < picture.width; ++x) {
-            const Rgba c = pixel(picture, x, y);
-            row.insert(row.end(), {c.r, c.g, c.b, black});
-        }
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return compressJpeg(picture, {.space = JCS_CMYK, .black = black});
 }
 
 Bytes jpegManyScans(const Picture& picture) {
@@ -251,7 +235,7 @@ Bytes jpegManyScans(const Picture& picture) {
             }
         }
     }
-    return compressJpeg(picture, false, true, 95, false, &scans);
+    return compressJpeg(picture, {.progressive = true, .scans = &scans});
 }
 
 namespace {
