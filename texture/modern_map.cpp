@@ -61,7 +61,6 @@ Kind kindOfContent(const platform::MappedFile& file) {
 // Unknown counts as there: the named file is then opened and its own line says why not.
 bool exists(const std::string& path) { return platform::entryAt(platform::resolvePath(path)) != platform::Entry::None; }
 
-
 std::string tagged(const LoaderWords& words, std::string_view text) {
     std::string line(words.tag);
     return line.append(text);

@@ -409,6 +409,33 @@ def jpeg(colour, size=8):
         shutil.rmtree(folder)
 
 
+# A classic scene file placing one panel model, middle.3ds, before the eye.
+PANEL_SCENE = b"eye 0 0 180\nwalk 300\ncar none 100 100 0 1\nplace middle.3ds 0 0 -40\n"
+
+
+def assert_classic_leaves_map(test, viewer, tag, name):
+    """The classic viewer, showing PANEL_SCENE's panel with the map `name` of
+    kind `tag` in data/, gives no loaded line for it (for PNG and JPEG maps
+    the two classic warnings first) and draws the panel untextured."""
+    test.assertTrue(wait_lines(viewer, 4), viewer.lines())
+    lines = viewer.lines()
+    test.assertFalse(any("Texture" in line and line.endswith("loaded") for line in lines), lines)
+    if tag in ("PNG", "JPG"):
+        test.assertEqual(lines[:2], ["[3DS] WARNING: Could not load map 'data%s%s'" % (SEP, name),
+                                     "[3DS] WARNING: (texture must be TGA or BMP)"])
+    x, y = test_live_models.spot("middle.3ds")
+
+    def drawn(shot):
+        return sum(not near(shot.pixel(x + dx, y + dy), BACKGROUND)
+                   for dy in range(-2, 3) for dx in range(-2, 3)) >= 20
+    shot = viewer.settled(drawn)
+    test.assertIsNotNone(shot, "the model was never drawn")
+    # Lit from the side the panel is dark: judged by its hue, as the live models' test judges a map.
+    patch = [shot.pixel(x + dx, y + dy) for dy in range(-2, 3) for dx in range(-2, 3)]
+    test.assertLess(sum(test_live_models.hue(p) == test_live_models.GREEN for p in patch), 5,
+                    "the classic viewer drew the %s map" % tag)
+
+
 def shows_green(shot):
     return shot.count(lambda rgb: rgb[1] > 150 and rgb[0] < 80 and rgb[2] < 80) > 1000
 
@@ -437,26 +464,10 @@ class MapKindsTest(unittest.TestCase):
             if WINDOWS:
                 continue  # the classic lines under Wine are the hostile tests'
             # The classic viewer, the same model placed before the eye by a scene file.
-            scene = b"eye 0 0 180\nwalk 300\ncar none 100 100 0 1\nplace middle.3ds 0 0 -40\n"
-            data = {"middle.3ds": test_live_models.panel((200, 200, 200), name), name: files[name], "scene.txt": scene}
+            data = {"middle.3ds": test_live_models.panel((200, 200, 200), name), name: files[name],
+                    "scene.txt": PANEL_SCENE}
             with self.subTest(tag, reading="classic"), Viewer(data=data) as viewer:
-                self.assertTrue(wait_lines(viewer, 4), viewer.lines())
-                lines = viewer.lines()
-                self.assertFalse(any("Texture" in line and line.endswith("loaded") for line in lines), lines)
-                if tag in ("PNG", "JPG"):
-                    self.assertEqual(lines[:2], ["[3DS] WARNING: Could not load map 'data%s%s'" % (SEP, name),
-                                                 "[3DS] WARNING: (texture must be TGA or BMP)"])
-                x, y = test_live_models.spot("middle.3ds")
-
-                def drawn(shot):
-                    return sum(not near(shot.pixel(x + dx, y + dy), BACKGROUND)
-                               for dy in range(-2, 3) for dx in range(-2, 3)) >= 20
-                shot = viewer.settled(drawn)
-                self.assertIsNotNone(shot, "the model was never drawn")
-                # Lit from the side the panel is dark: judged by its hue, as the live models' test judges a map.
-                patch = [shot.pixel(x + dx, y + dy) for dy in range(-2, 3) for dx in range(-2, 3)]
-                self.assertLess(sum(test_live_models.hue(p) == test_live_models.GREEN for p in patch), 5,
-                                "the classic viewer drew the %s map" % tag)
+                assert_classic_leaves_map(self, viewer, tag, name)
 
     def test_broken_maps_give_their_line_and_the_viewer_runs_on(self):
         good = png(GREEN)
@@ -491,20 +502,11 @@ class SceneFolderMapsTest(unittest.TestCase):
     and sees a repainted PNG map live; the same folder started in as a
     classic one keeps the classic lines and draws the model untextured."""
 
-    SCENE = b"eye 0 0 180\nwalk 300\ncar none 100 100 0 1\nplace middle.3ds 0 0 -40\n"
-
-    def folder(self):
+    @staticmethod
+    def folder():
         # A fresh copy each time: a viewer removes its working folder on closing.
         return folder_with({"scene/data/middle.3ds": test_live_models.panel((200, 200, 200), "skin.png"),
-                            "scene/data/skin.png": png(GREEN), "scene/data/scene.txt": self.SCENE})
-
-    @staticmethod
-    def patch_hue(shot):
-        """The hue over most of a 5 x 5 patch at the panel's middle, or None."""
-        x, y = test_live_models.spot("middle.3ds")
-        hues = [test_live_models.hue(shot.pixel(x + dx, y + dy)) for dy in range(-2, 3) for dx in range(-2, 3)]
-        common = max(set(hues), key=hues.count)
-        return common if hues.count(common) >= 20 else None
+                            "scene/data/skin.png": png(GREEN), "scene/data/scene.txt": PANEL_SCENE})
 
     def test_opened_by_path_its_maps_are_read_and_watched_and_classic_it_keeps_its_lines(self):
         map_line = "[PNG] Texture 'data%sskin.png' loaded" % SEP
@@ -513,26 +515,19 @@ class SceneFolderMapsTest(unittest.TestCase):
         with Viewer(args=[path], workdir=top, make_data_folder=False) as viewer:
             self.assertTrue(viewer.wait_until(lambda: map_line in viewer.lines()), viewer.lines())
             self.assertEqual(viewer.lines()[0], map_line)
-            green = test_live_models.GREEN
-            self.assertIsNotNone(viewer.settled(lambda shot: self.patch_hue(shot) == green),
+            self.assertIsNotNone(viewer.settled(test_live_models.shows({"middle.3ds": test_live_models.GREEN})),
                                  "the PNG map's colour is not on screen")
             if not WINDOWS:
                 replace_file(os.path.join(top, "scene", "data", "skin.png"), png(test_live_models.RED))
                 self.assertTrue(viewer.wait_until(lambda: viewer.lines().count(map_line) == 2), viewer.lines())
                 since = viewer.frames() + 1 if FRAME_LOG else 0
-                self.assertIsNotNone(viewer.settled(lambda shot: self.patch_hue(shot) == test_live_models.RED,
+                self.assertIsNotNone(viewer.settled(test_live_models.shows({"middle.3ds": test_live_models.RED}),
                                                     since=since), "the repainted map is not on screen")
         if WINDOWS:
             return  # the classic lines under Wine are the hostile tests'
         top = self.folder()
         with Viewer(args=[], workdir=os.path.join(top, "scene"), make_data_folder=False) as viewer:
-            self.assertTrue(wait_lines(viewer, 2), viewer.lines())
-            self.assertEqual(viewer.lines()[:2], ["[3DS] WARNING: Could not load map 'data%sskin.png'" % SEP,
-                                                  "[3DS] WARNING: (texture must be TGA or BMP)"])
-            shot = viewer.settled(lambda shot: self.patch_hue(shot) is not None or
-                                  not near(shot.pixel(*test_live_models.spot("middle.3ds")), BACKGROUND))
-            self.assertIsNotNone(shot, "the model was never drawn")
-            self.assertNotEqual(self.patch_hue(shot), test_live_models.GREEN, "the classic viewer drew the PNG map")
+            assert_classic_leaves_map(self, viewer, "PNG", "skin.png")
         shutil.rmtree(top, ignore_errors=True)
 
 
@@ -545,7 +540,7 @@ class NamesakeMapTest(unittest.TestCase):
     READINGS = [("a model file", ["square.3ds"], "", {"square.3ds": textured_model("SKIN.JPG")}),
                 ("a scene folder", ["scene"], "scene/data/",
                  {"scene/data/middle.3ds": test_live_models.panel((200, 200, 200), "SKIN.JPG"),
-                  "scene/data/scene.txt": SceneFolderMapsTest.SCENE})]
+                  "scene/data/scene.txt": PANEL_SCENE})]
 
     def test_a_repainted_namesake_shows(self):
         for reading, args, folder, files in self.READINGS:
@@ -574,6 +569,8 @@ class ScreenshotTest(unittest.TestCase):
         m = "models" + SEP
         with opened([m + "a.3ds"], {"models/a.3ds": box(0, 4, 0, 2, 0, 4)}) as viewer:
             self.assertTrue(wait_lines(viewer, 2))
+            # Keys only once the window draws: before, Wine may not have taken the focus yet.
+            self.assertIsNotNone(viewer.settled(lambda shot: not only_background(shot)))
             viewer.key("F12")
             self.assertTrue(wait_lines(viewer, 3), viewer.lines())
             self.assertEqual(viewer.lines()[2], "[PNG] Screenshot '%sdolmira-0001.png' saved" % m)
@@ -724,6 +721,7 @@ class OpenedKeysTest(unittest.TestCase):
         model, _ = sized_box(size)
         with opened(["a.3ds"], {"a.3ds": model}, env=ECHO) as viewer:
             self.assertTrue(wait_lines(viewer, 2), viewer.lines())
+            self.assertIsNotNone(viewer.settled(lambda shot: not only_background(shot)))  # keys once it draws
             press(viewer, "F1", "F2")
             self.assertTrue(viewer.wait_until(lambda: echoed(viewer, "[HELP] ") and echoed(viewer, "[STATUS] ")),
                             viewer.lines())
