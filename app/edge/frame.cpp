@@ -14,6 +14,7 @@
 #include "app/layout/placement_drawing.h"
 #include "app/library/model_library.h"
 #include "app/walk/camera.h"
+#include "app/walk/time_step.h"
 #include "app/walk/vehicle.h"
 
 namespace {
@@ -27,6 +28,8 @@ void apply(const layout::Op& op) {
         case Op::Rotate: glRotatef(op.x, 0.0f, 1.0f, 0.0f); break;
     }
 }
+
+timed::MotionClock carClock;  // a scene folder opened by path
 
 void drawBuiltInLayout() {
     bool first = true;
@@ -100,4 +103,16 @@ void displayScene() {
     glPopMatrix();
 
     endFrame();
+}
+
+// The classic frame steps the car by its speed once: the speed is scaled
+// to the time since the last frame for that step, and put back after.
+void displaySceneInTime() {
+    const double cycles = carClock.tick(timed::MotionClock::Clock::now());
+    const float speed = vehicle.speed;
+    vehicle.speed = static_cast<float>(speed * (cycles < 1.0 ? cycles : 1.0));
+    // Beyond one cycle's worth, the steps the frame does not take.
+    if (cycles > 1.0) timed::stepVehicleFor(vehicle, cycles - 1.0);
+    displayScene();
+    if (vehicle.speed != 0.0f) vehicle.speed = speed;
 }

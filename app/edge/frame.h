@@ -1,7 +1,11 @@
 // One complete frame per call: the layout in use, the car, the swap.
 #pragma once
 
+// The classic frame: the car steps once per frame.
 void displayScene();
+// The same frame for a scene folder opened by path: the car's speed applies
+// once per 1/60 s.
+void displaySceneInTime();
 
 // gluLookAt's nine numbers.
 struct FrameView {

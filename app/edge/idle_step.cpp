@@ -5,9 +5,14 @@
 #include "app/layout/active_layout.h"
 #include "app/library/model_folder_watch.h"
 #include "app/walk/key_walk.h"
+#include "app/walk/time_step.h"
 #include "app/walk/walker.h"
 
-ModelFolderWatch modelFolderWatch([](const std::vector<std::string>& files) { activeLayout.modelsChanged(files); });
+namespace {
+
+timed::MotionClock eyeClock;  // a scene folder opened by path
+
+}  // namespace
 
 // Every idle cycle moves the camera (over the solid models when the scene
 // file says so) and draws exactly one frame; about once a second it also
@@ -25,4 +30,19 @@ void idleFrame() {
             advanceCamera(state, walkArea);
     });
     displayScene();
+}
+
+void idleSceneInTime() {
+    const auto now = ActiveLayout::Clock::now();
+    modelFolderWatch.step(now);
+    activeLayout.look(now);
+    useNearPlane(nearPlaneFor(activeLayout.solidBody()));
+    const double cycles = eyeClock.tick(now);
+    advanceWithKeys(camera, keyWalk, [&](CameraState& state) {  // W/A/S/D added to the drag
+        if (const SolidWorld* world = activeLayout.solidWorld())
+            timed::advanceWalkerFor(state, walkArea, *world, *activeLayout.solidBody(), cycles);
+        else
+            timed::advanceCameraFor(state, walkArea, cycles);
+    });
+    displaySceneInTime();
 }

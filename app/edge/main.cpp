@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     for (const layout::KeptFree& square : layout::kKeptFree) addObstacle(square.x1, square.z1, square.x2, square.z2);
 
     if (opening) useLoadOptions({.modernMaps = true});  // a scene folder opened by path: its maps as a model's
+    modelFolderWatch.tellChangesTo([](const std::vector<std::string>& files) { activeLayout.modelsChanged(files); });
     modelFolderWatch.noteBeforeLoad();  // a file saved while the library loads is seen as changed
     loadModelLibrary();
 

@@ -7,21 +7,17 @@
 #include "app/edge/help_panel.h"
 #include "app/edge/status_line.h"
 #include "app/edge/window.h"
-#include "app/layout/active_layout.h"
 #include "app/layout/drawn_totals.h"
-#include "app/library/model_folder_watch.h"
 #include "app/opened/framing.h"
 #include "app/opened/opened_scene.h"
-#include "app/opened/time_step.h"
 #include "app/walk/camera.h"
 #include "app/walk/key_walk.h"
-#include "app/walk/vehicle.h"
+#include "app/walk/time_step.h"
 #include "app/walk/walker.h"
 
 namespace {
 
-opened::MotionClock eyeClock;
-opened::MotionClock carClock;
+timed::MotionClock eyeClock;
 
 void usePlanes() {
     useNearPlane(openedScene.nearPlane());
@@ -84,36 +80,9 @@ void idleOpened() {
     advanceWithKeys(camera, keyWalk, [&](CameraState& state) {
         const bool walking = state.forwardSpeed != 0.0 || state.fallSpeed != 0.0;
         if (const SolidWorld* world = walking ? openedScene.worldForWalk() : openedScene.world())
-            opened::advanceWalkerFor(state, walkArea, *world, openedScene.body(), cycles);
+            timed::advanceWalkerFor(state, walkArea, *world, openedScene.body(), cycles);
         else
-            opened::advanceCameraFor(state, walkArea, cycles);
+            timed::advanceCameraFor(state, walkArea, cycles);
     });
     displayOpened();
-}
-
-// The classic frame steps the car by its speed once: the speed is scaled
-// to the time since the last frame for that step, and put back after.
-void displaySceneInTime() {
-    const double cycles = carClock.tick(opened::MotionClock::Clock::now());
-    const float speed = vehicle.speed;
-    vehicle.speed = static_cast<float>(speed * (cycles < 1.0 ? cycles : 1.0));
-    // Beyond one cycle's worth, the steps the frame does not take.
-    if (cycles > 1.0) opened::stepVehicleFor(vehicle, cycles - 1.0);
-    displayScene();
-    if (vehicle.speed != 0.0f) vehicle.speed = speed;
-}
-
-void idleSceneInTime() {
-    const auto now = ActiveLayout::Clock::now();
-    modelFolderWatch.step(now);
-    activeLayout.look(now);
-    useNearPlane(nearPlaneFor(activeLayout.solidBody()));
-    const double cycles = eyeClock.tick(now);
-    advanceWithKeys(camera, keyWalk, [&](CameraState& state) {  // W/A/S/D added to the drag
-        if (const SolidWorld* world = activeLayout.solidWorld())
-            opened::advanceWalkerFor(state, walkArea, *world, *activeLayout.solidBody(), cycles);
-        else
-            opened::advanceCameraFor(state, walkArea, cycles);
-    });
-    displaySceneInTime();
 }

@@ -1,6 +1,6 @@
-// The program started with paths: GLUT's display and idle handlers for
-// models opened by path, and the classic ones counted in time for a scene
-// folder. The classic viewer (no path) never uses these.
+// GLUT's display and idle handlers for models opened by path (a scene
+// folder opened by path has the classic ones counted in time: frame.h,
+// idle_step.h). The classic viewer (no path) never uses these.
 #pragma once
 
 #include <string>
@@ -11,8 +11,3 @@
 void startOpened(const std::vector<std::string>& files);
 void displayOpened();
 void idleOpened();
-
-// A scene folder: the classic frame and idle step with the car's and the
-// eye's rates applied per 1/60 s.
-void displaySceneInTime();
-void idleSceneInTime();

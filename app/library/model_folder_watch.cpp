@@ -6,6 +6,8 @@
 #include "app/library/model_library.h"
 #include "platform/console.h"
 
+ModelFolderWatch modelFolderWatch;
+
 std::string ModelFolderWatch::folder() const { return dataFolderPath().value_or(std::string()); }
 
 std::vector<platform::StampedEntry> ModelFolderWatch::readWholeFolder() const {

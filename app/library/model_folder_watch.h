@@ -41,7 +41,9 @@ public:
     // no step.
     using ModelsChanged = std::function<void(const std::vector<std::string>& files)>;
 
-    explicit ModelFolderWatch(ModelsChanged modelsChanged) : modelsChanged_(std::move(modelsChanged)) {}
+    explicit ModelFolderWatch(ModelsChanged modelsChanged = {}) : modelsChanged_(std::move(modelsChanged)) {}
+    // Whom to tell from now on (the program's edge tells the layout in use).
+    void tellChangesTo(ModelsChanged modelsChanged) { modelsChanged_ = std::move(modelsChanged); }
 
     // Start-up, right before the library is loaded: notes the files as they
     // are then, and asks the system to report changes from then on. A file
@@ -88,6 +90,6 @@ private:
     Clock::time_point lastRead_{};  // the last look that read the folder
 };
 
-// The viewer's own, telling the layout in use of every change (set up by the
-// program's edge).
+// The viewer's own; the program's edge has it tell the layout in use of
+// every change.
 extern ModelFolderWatch modelFolderWatch;

@@ -1,12 +1,13 @@
 // Motion counted in time: the same walk for the same time at any frame rate.
-#include "app/opened/time_step.h"
+#include "app/walk/time_step.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "app/opened/opened_world.h"
 #include "app/walk/walker.h"
 
 namespace {
@@ -23,13 +24,13 @@ TEST(TimeStepTest, CyclesForSeconds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
-        EXPECT_NEAR(opened::cyclesFor(c.seconds), c.cycles, 1e-12);
+        EXPECT_NEAR(timed::cyclesFor(c.seconds), c.cycles, 1e-12);
     }
 }
 
 TEST(TimeStepTest, ClockGivesTheTimeSinceItsLastTick) {
-    opened::MotionClock clock;
-    const auto t0 = opened::MotionClock::Clock::time_point{} + std::chrono::hours(1);
+    timed::MotionClock clock;
+    const auto t0 = timed::MotionClock::Clock::time_point{} + std::chrono::hours(1);
     EXPECT_EQ(clock.tick(t0), 0.0);  // the first frame moves nothing
     EXPECT_NEAR(clock.tick(t0 + std::chrono::milliseconds(50)), 3.0, 1e-9);
     EXPECT_NEAR(clock.tick(t0 + std::chrono::milliseconds(60)), 0.6, 1e-9);
@@ -52,7 +53,7 @@ WalkArea circle(double radius) {
 CameraState walkOneSecond(double fps, double speed, double yawRate) {
     CameraState state = walking(speed, yawRate);
     const WalkArea area = circle(1000.0);
-    for (int frame = 0; frame < static_cast<int>(fps); ++frame) opened::advanceCameraFor(state, area, 60.0 / fps);
+    for (int frame = 0; frame < static_cast<int>(fps); ++frame) timed::advanceCameraFor(state, area, 60.0 / fps);
     return state;
 }
 
@@ -77,22 +78,26 @@ TEST(TimeStepTest, AHeldDragCoversTheSameGroundAtAnyFrameRate) {
 TEST(TimeStepTest, ARefusedStepStopsTheWalkAndKeepsItStopped) {
     CameraState state = walking(1.0, 0.0);
     const WalkArea area = circle(6.5);  // walkable within 5.5 of the origin
-    opened::advanceCameraFor(state, area, 15.0);  // one long stall: 15 cycles in steps of 1
+    timed::advanceCameraFor(state, area, 15.0);  // one long stall: 15 cycles in steps of 1
     EXPECT_EQ(state.eyeZ, -5.0);                  // the sixth step would reach 6
     EXPECT_EQ(state.forwardSpeed, 0.0);
     state = walking(1.0, 0.0);
-    opened::advanceCameraFor(state, area, 0.0);   // no time: nothing
+    timed::advanceCameraFor(state, area, 0.0);   // no time: nothing
     EXPECT_EQ(state.eyeZ, 0.0);
     EXPECT_EQ(state.forwardSpeed, 1.0);
+}
+
+// A level square of half side `half` at height `y`.
+std::shared_ptr<const SolidModel> square(float half, float y) {
+    std::vector<float> xyz{-half, y, -half, half, y, -half, half, y, half, -half, y, half};
+    std::vector<std::uint32_t> corners{0, 1, 2, 0, 2, 3};
+    return std::make_shared<const SolidModel>(std::move(xyz), std::move(corners));
 }
 
 // A ledge 3 high over a floor: walk off it at two frame rates; the fall
 // takes the same time and ends on the floor.
 TEST(TimeStepTest, AFallTakesTheSameTimeAtAnyFrameRate) {
-    std::vector<float> xyz{-2, 3, -2, 2, 3, -2, 2, 3, 2, -2, 3, 2};
-    std::vector<std::uint32_t> corners{0, 1, 2, 0, 2, 3};
-    const auto ledge = std::make_shared<const SolidModel>(std::move(xyz), std::move(corners));
-    const SolidWorld world({{opened::floorOfHalfSide(100.0), 0, 0, 0, 0}, {ledge, 0, 0, 0, 0}});
+    const SolidWorld world({{square(100.0f, 0.0f), 0, 0, 0, 0}, {square(2.0f, 3.0f), 0, 0, 0, 0}});
     const SolidBody body;
     const WalkArea area = circle(90.0);
     auto secondsToLand = [&](double fps) {
@@ -103,7 +108,7 @@ TEST(TimeStepTest, AFallTakesTheSameTimeAtAnyFrameRate) {
         state.forwardSpeed = 1.0;
         int frames = 0;
         while (frames < 100 * fps) {
-            opened::advanceWalkerFor(state, area, world, body, 60.0 / fps);
+            timed::advanceWalkerFor(state, area, world, body, 60.0 / fps);
             ++frames;
             state.forwardSpeed = state.eyeX > 2.0 + body.radius ? 0.0 : 1.0;  // off the edge: stand
             if (state.feetHeight == 0.0) break;
@@ -122,7 +127,7 @@ TEST(TimeStepTest, TheCarDrivesByTimeAndStaysStoppedAtItsCircle) {
         VehicleState car;
         car.z = 0.0f;
         car.speed = 0.4f;
-        for (int frame = 0; frame < static_cast<int>(fps); ++frame) opened::stepVehicleFor(car, 60.0 / fps);
+        for (int frame = 0; frame < static_cast<int>(fps); ++frame) timed::stepVehicleFor(car, 60.0 / fps);
         EXPECT_NEAR(car.z, 24.0, 1e-3);
         EXPECT_FLOAT_EQ(car.speed, 0.4f);
     }
@@ -130,7 +135,7 @@ TEST(TimeStepTest, TheCarDrivesByTimeAndStaysStoppedAtItsCircle) {
     car.z = 0.0f;
     car.speed = 1.0f;
     car.stopRadius = 3.5f;
-    opened::stepVehicleFor(car, 10.0);
+    timed::stepVehicleFor(car, 10.0);
     EXPECT_EQ(car.speed, 0.0f);
     EXPECT_FLOAT_EQ(car.z, 4.0f);  // the step that left the circle, then no more
 }

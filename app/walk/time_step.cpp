@@ -1,11 +1,11 @@
-#include "app/opened/time_step.h"
+#include "app/walk/time_step.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/walk/walker.h"
 
-namespace opened {
+namespace timed {
 
 namespace {
 
@@ -83,4 +83,4 @@ void stepVehicleFor(VehicleState& state, double cycles) {
     if (state.speed != 0.0f) state.speed = speed;  // stopped at the circle: stays stopped
 }
 
-}  // namespace opened
+}  // namespace timed

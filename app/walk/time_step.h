@@ -12,7 +12,7 @@
 #include "app/walk/solid_world.h"
 #include "app/walk/vehicle.h"
 
-namespace opened {
+namespace timed {
 
 inline constexpr double kCyclesPerSecond = 60.0;
 // A stall longer than this (a window dragged, a slow disk) moves the eye no
@@ -43,4 +43,4 @@ void advanceWalkerFor(CameraState& state, const WalkArea& area, const SolidWorld
                       double cycles);
 void stepVehicleFor(VehicleState& state, double cycles);
 
-}  // namespace opened
+}  // namespace timed
