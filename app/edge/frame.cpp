@@ -71,7 +71,11 @@ void endFrame() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void displayScene() {
+namespace {
+
+// The frame after the car's step: the layout in use, the car where it now
+// is, the panels, the swap.
+void drawScene() {
     // With solid models the eye stands its own height above its feet.
     const SolidBody* solid = activeLayout.solidBody();
     const double eyeHeight = solid != nullptr ? camera.feetHeight + solid->eye : kEyeHeight;
@@ -84,7 +88,6 @@ void displayScene() {
     else
         drawBuiltInLayout();
 
-    stepVehicle();
     // With solid models the car rides on the surface under where it is drawn.
     float rise = 0.0f;
     if (const SolidWorld* world = activeLayout.solidWorld()) {
@@ -105,14 +108,16 @@ void displayScene() {
     endFrame();
 }
 
-// The classic frame steps the car by its speed once: the speed is scaled
-// to the time since the last frame for that step, and put back after.
+}  // namespace
+
+void displayScene() {
+    stepVehicle();  // once a frame, whatever time it took
+    drawScene();
+}
+
+// The car covers its speed once per 1/60 s, in steps of at most one speed;
+// the first frame, no time after the start, leaves it where it stands.
 void displaySceneInTime() {
-    const double cycles = carClock.tick(timed::MotionClock::Clock::now());
-    const float speed = vehicle.speed;
-    vehicle.speed = static_cast<float>(speed * (cycles < 1.0 ? cycles : 1.0));
-    // Beyond one cycle's worth, the steps the frame does not take.
-    if (cycles > 1.0) timed::stepVehicleFor(vehicle, cycles - 1.0);
-    displayScene();
-    if (vehicle.speed != 0.0f) vehicle.speed = speed;
+    timed::stepVehicleFor(vehicle, carClock.tick(timed::MotionClock::Clock::now()));
+    drawScene();
 }

@@ -190,6 +190,24 @@ class CommandLineTest(unittest.TestCase):
         self.assertIn("[3DS] Model 'house.3ds' stored", runs[1])
 
 
+@unittest.skipUnless(FRAME_LOG, "the first frame is held with the frame log")
+class SceneFolderCarTest(unittest.TestCase):
+    def test_the_car_of_a_scene_folder_opened_by_path_drives_off(self):
+        from test_motion import car_box, demo_data, differs
+        top = tempfile.mkdtemp(prefix="dolmira-open-")
+        shutil.copytree(demo_data(), os.path.join(top, "demo", "data"))
+        # Held at its third frame: the car where it starts, barely moved.
+        with Viewer(args=["demo"], workdir=top, make_data_folder=False, stop_at_frame=3) as viewer:
+            self.assertTrue(viewer.wait_until(viewer.stopped), "the viewer never drew its third frame")
+            start = viewer.screenshot()
+            self.assertIsNotNone(car_box(start), "the car is not in the start view")
+            viewer.run_on()
+            # Nothing else moves: a changed picture is the car driving.
+            moved = viewer.wait_until(lambda: (lambda shot: shot if differs(shot, start) else None)(viewer.screenshot()))
+            self.assertIsNotNone(moved, "the car stayed at its start")
+            self.assertNotEqual(car_box(moved), car_box(start))
+
+
 @unittest.skipUnless(FRAME_LOG, "the view is read from the view log, which needs the frame log")
 class FramingTest(unittest.TestCase):
     def test_models_of_any_size_are_framed_and_walked_at_their_scale(self):

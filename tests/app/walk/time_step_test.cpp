@@ -131,6 +131,11 @@ TEST(TimeStepTest, TheCarDrivesByTimeAndStaysStoppedAtItsCircle) {
         EXPECT_NEAR(car.z, 24.0, 1e-3);
         EXPECT_FLOAT_EQ(car.speed, 0.4f);
     }
+    // The first frame, no time after the start: the car stands, still driving.
+    VehicleState first;
+    timed::stepVehicleFor(first, timed::MotionClock().tick(timed::MotionClock::Clock::now()));
+    EXPECT_EQ(first.z, VehicleState().z);
+    EXPECT_EQ(first.speed, VehicleState().speed);
     VehicleState car;
     car.z = 0.0f;
     car.speed = 1.0f;
