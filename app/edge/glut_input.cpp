@@ -27,6 +27,19 @@ void keyPressed(unsigned char key, int, int) {
 
 void keyReleased(unsigned char key, int, int) { releaseWalkKey(keyWalk.held, key); }
 
+// GLUT reports no release for a key held while the window loses the
+// keyboard. With the focus following the pointer (X without a window
+// manager, or set so) the keyboard goes with the pointer; a hidden or
+// covered window has lost it as well. A key still held in the window comes
+// back with its next repeat.
+void pointerCrossed(int state) {
+    if (state == GLUT_LEFT) releaseAllWalkKeys(keyWalk.held);
+}
+
+void visibilityChanged(int state) {
+    if (state == GLUT_NOT_VISIBLE) releaseAllWalkKeys(keyWalk.held);
+}
+
 void specialKeyPressed(int key, int, int) {
     if (key == GLUT_KEY_F12)
         screenshots.request();  // taken from the next frame, before its swap

@@ -10,6 +10,7 @@
 
 namespace {
 
+timed::MotionClock keyClock;  // W/A/S/D walk in time here too
 timed::MotionClock eyeClock;  // a scene folder opened by path
 
 }  // namespace
@@ -17,13 +18,15 @@ timed::MotionClock eyeClock;  // a scene folder opened by path
 // Every idle cycle moves the camera (over the solid models when the scene
 // file says so) and draws exactly one frame; about once a second it also
 // looks whether the scene file changed, and it reads a few entries of data/
-// for the watch on the models and maps.
+// for the watch on the models and maps. The drag moves the eye per cycle,
+// W/A/S/D by the time since the last cycle.
 void idleFrame() {
     const auto now = ActiveLayout::Clock::now();
     modelFolderWatch.step(now);
     activeLayout.look(now);
     useNearPlane(nearPlaneFor(activeLayout.solidBody()));
-    advanceWithKeys(camera, keyWalk, [](CameraState& state) {  // W/A/S/D added to the drag
+    const double keyCycles = keyClock.tick(now);
+    advanceWithKeys(camera, keyWalk, keyCycles, [](CameraState& state) {  // W/A/S/D added to the drag
         if (const SolidWorld* world = activeLayout.solidWorld())
             advanceWalker(state, walkArea, *world, *activeLayout.solidBody());
         else
@@ -38,7 +41,7 @@ void idleSceneInTime() {
     activeLayout.look(now);
     useNearPlane(nearPlaneFor(activeLayout.solidBody()));
     const double cycles = eyeClock.tick(now);
-    advanceWithKeys(camera, keyWalk, [&](CameraState& state) {  // W/A/S/D added to the drag
+    advanceWithKeys(camera, keyWalk, 1.0, [&](CameraState& state) {  // W/A/S/D added to the drag
         if (const SolidWorld* world = activeLayout.solidWorld())
             timed::advanceWalkerFor(state, walkArea, *world, *activeLayout.solidBody(), cycles);
         else

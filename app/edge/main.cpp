@@ -30,6 +30,8 @@ void useHandlers(void (*display)(), void (*idle)()) {
     glutReshapeFunc(reshapeWindow);
     glutKeyboardFunc(keyPressed);
     glutKeyboardUpFunc(keyReleased);
+    glutEntryFunc(pointerCrossed);        // held W/A/S/D let go when the
+    glutVisibilityFunc(visibilityChanged);  // window loses the keyboard
     glutSpecialFunc(specialKeyPressed);
     glutMouseFunc(mouseButton);
     glutMotionFunc(mouseDrag);

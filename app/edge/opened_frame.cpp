@@ -77,7 +77,7 @@ void idleOpened() {
     usePlanes();
     const double cycles = eyeClock.tick(now);
     // W/A/S/D added to the drag; walk units make their speeds the model's.
-    advanceWithKeys(camera, keyWalk, [&](CameraState& state) {
+    advanceWithKeys(camera, keyWalk, 1.0, [&](CameraState& state) {
         const bool walking = state.forwardSpeed != 0.0 || state.fallSpeed != 0.0;
         if (const SolidWorld* world = walking ? openedScene.worldForWalk() : openedScene.world())
             timed::advanceWalkerFor(state, walkArea, *world, openedScene.body(), cycles);

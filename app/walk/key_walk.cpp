@@ -2,6 +2,7 @@
 
 namespace {
 
+// Per 1/60 s.
 constexpr double kForwardPerCycle = 0.5;  // a 25-pixel drag at 0.02 units a pixel
 constexpr double kTurnPerCycle = 0.02;    // a 20-pixel drag at 0.001 radians a pixel
 
@@ -34,6 +35,8 @@ bool releaseWalkKey(HeldWalkKeys& held, unsigned char key) {
 }
 
 bool anyHeld(const HeldWalkKeys& held) { return held.forward || held.back || held.left || held.right; }
+
+void releaseAllWalkKeys(HeldWalkKeys& held) { held = HeldWalkKeys{}; }
 
 KeyRates keyRates(const HeldWalkKeys& held, const KeyWalkSpeeds& speeds) {
     KeyRates rates;

@@ -2,7 +2,8 @@
 // rates the classic viewer applies once per idle cycle (the camera's
 // speeds, the fall, the car's speed) apply once per 1/60 s instead, so a
 // walk is as fast at 20 frames a second as at 300. The classic viewer,
-// started with no path, keeps its count per cycle and never comes here.
+// started with no path, keeps its count per cycle for the mouse and the
+// car; only its W/A/S/D take the motion clock's time (key_walk.h).
 // No GL.
 #pragma once
 

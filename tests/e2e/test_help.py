@@ -24,7 +24,7 @@ import harness
 import test_scene
 from harness import SEP, WINDOWS, Viewer
 from png_file import read_png
-from test_solid import UNIT_DRAG, drag, eye_after, hills_viewer
+from test_solid import RADIUS, UNIT_DRAG, drag, eye_after, hills_viewer
 
 FRAME_LOG = not WINDOWS and os.path.exists(harness.FRAME_LOG_LIBRARY)
 SETTLE = 90.0
@@ -44,8 +44,8 @@ HELP = [
     "space       full screen",
     "Esc or k    quit",
 ]
-STEP = 0.5  # units a cycle while W or S is held
-TURN = 0.02  # radians a cycle while A or D is held
+STEP = 0.5  # units per 1/60 s while W or S is held
+TURN = 0.02  # radians per 1/60 s while A or D is held
 
 
 def still_scene():
@@ -226,6 +226,10 @@ class PanelTest(unittest.TestCase):
             shutil.rmtree(folder)
 
 
+def clock_of(viewer, frame):
+    return dict((c[0], c[1]) for c in viewer.views("clock"))[frame]
+
+
 def yaw_of(look):
     """The yaw of a view log's look line: the eye looks along (sin yaw, -cos yaw)."""
     _, ex, _, ez, cx, _, cz = look
@@ -268,19 +272,93 @@ class KeyWalkTest(unittest.TestCase):
                             continue  # a frame drawn without an idle step (an exposure)
                         moves += 1
                         yaw = yaw_of(a)
-                        # The step goes along the yaw before this cycle's turn.
-                        self.assertAlmostEqual(b[1] - a[1], math.sin(yaw) * step, delta=1e-4)
-                        self.assertAlmostEqual(b[3] - a[3], -math.cos(yaw) * step, delta=1e-4)
-                        self.assertAlmostEqual(yaw_of(b) - yaw, turn, delta=1e-4)
+                        # The step goes along the yaw before this cycle's turn,
+                        # as long as the time since the last one makes it.
+                        dx, dz = b[1] - a[1], b[3] - a[3]
+                        along, across = dx * math.sin(yaw) - dz * math.cos(yaw), dx * math.cos(yaw) + dz * math.sin(yaw)
+                        self.assertAlmostEqual(across, 0.0, delta=1e-4)
+                        turned = yaw_of(b) - yaw
+                        for rate, change in ((step, along), (turn, turned)):
+                            if rate == 0.0:
+                                self.assertAlmostEqual(change, 0.0, delta=1e-9)
+                            else:
+                                self.assertGreater(change * rate, 0.0)
                         self.assertEqual(b[2], a[2])  # the eye's height
                     self.assertGreaterEqual(moves, 5)
                     self.assertTrue(all(look[1:] == after[0][1:] for look in after),
                                     "the eye went on after %s was let go: %s" % (key, after[:3]))
 
-    def test_a_wall_with_solid_stops_w_where_it_stops_a_drag(self):
+    def test_held_keys_walk_and_turn_in_time_at_any_frame_rate(self):
+        # The classic viewer with nothing to draw, as fast as it draws (some
+        # thousand frames a second) and slowed to 25 frames a second: S walks
+        # back STEP and D turns TURN per 1/60 s at both.
+        for delay in ("0", "40"):
+            with self.subTest(delay=delay), Viewer(data={}, env={"DOLMIRA_FRAME_DELAY_MS": delay}) as viewer:
+                self.assertTrue(viewer.wait_frame(3))
+                for key in ("s", "d"):
+                    hold(viewer, key)
+                    first = viewer.input_frame
+                    self.assertTrue(viewer.wait_until(lambda: len(viewer.views("clock")) > first + 3 and
+                                                      viewer.views("clock")[-1][1] - clock_of(viewer, first) > 1.0,
+                                                      timeout=SETTLE))
+                    last = viewer.views("clock")[-1][0]
+                    hold(viewer, key, down=False)
+                    self.assertTrue(viewer.wait_frame(viewer.input_frame))
+                    looks = {look[0]: look for look in viewer.views()}
+                    clocks = {c[0]: c[1] for c in viewer.views("clock")}
+                    walked = turned = seconds = 0.0
+                    for frame in range(first, last):
+                        dt = clocks[frame + 1] - clocks[frame]
+                        if dt < 0.2:  # a longer stall is cut short on purpose
+                            a, b = looks[frame], looks[frame + 1]
+                            walked += math.dist(a[1:4:2], b[1:4:2])
+                            turned += yaw_of(b) - yaw_of(a)
+                            seconds += dt
+                    if key == "s":
+                        self.assertAlmostEqual(walked / seconds, STEP * 60, delta=0.03 * STEP * 60)
+                    else:
+                        self.assertAlmostEqual(turned / seconds, TURN * 60, delta=0.03 * TURN * 60)
+                        self.assertEqual(walked, 0.0)
+
+    def test_a_held_key_is_let_go_when_the_pointer_leaves_or_the_window_is_hidden(self):
+        # GLUT tells of no release once the keyboard is elsewhere: the key,
+        # still down, walks no further, even once the window has it again.
+        outside = (1200, 1000)  # on the screen, beside the 640 by 480 window at its corner
+        for how in ("pointer", "hidden"):
+            with self.subTest(how=how), Viewer(data_dir=test_scene.DATA) as viewer:
+                self.assertTrue(viewer.wait_frame(3))
+                if how == "pointer":
+                    viewer.mouse_move(320, 240)
+                else:
+                    viewer.xdotool("mousemove", *outside)
+                hold(viewer, "s")
+                first = viewer.input_frame
+                self.assertTrue(viewer.wait_until(lambda: len({look[1:] for look in viewer.views()
+                                                               if look[0] >= first}) >= 4),
+                                "holding S did not walk")
+                with viewer.paused():
+                    if how == "pointer":
+                        viewer.xdotool("mousemove", *outside)
+                    else:
+                        viewer.xdotool("windowunmap", "--sync", viewer.window)
+                        viewer.xdotool("windowmap", "--sync", viewer.window)
+                left = viewer.input_frame
+                still = eye_after(viewer, left)
+                if how == "pointer":
+                    viewer.mouse_move(320, 240)  # back in, the key still down
+                    self.assertTrue(viewer.wait_frame(viewer.frames() + 10))
+                    still = eye_after(viewer, left)
+                hold(viewer, "s", down=False)
+                self.assertIsNotNone(still, "the eye never stood still")
+                looks = {look[0]: look for look in viewer.views()}
+                self.assertEqual(looks[left][1:4], still, "the eye walked on after the window lost the keyboard")
+
+    def test_a_wall_with_solid_stops_w_as_it_stops_a_drag(self):
         # The hills' thin wall at z 0: from (14, -10) at half a unit a cycle
-        # the eye reaches z -1; the step to -0.5 would bring it within its
-        # radius (0.75) of the wall.
+        # the drag reaches z -1; the step to -0.5 would bring it within its
+        # radius (0.75) of the wall. W, in steps as long as the time between
+        # frames makes them, stops short of the radius too, closer by less
+        # than a step of 1/20 s.
         stops = {}
         for how in ("key", "drag"):
             with hills_viewer((14, -10, 0)) as viewer:
@@ -295,10 +373,12 @@ class KeyWalkTest(unittest.TestCase):
                 else:
                     viewer.mouse_up(1)
         self.assertIsNotNone(stops["key"], "W never came to a stop")
-        self.assertEqual(stops["key"], stops["drag"])
+        self.assertEqual(stops["drag"][:2], (14.0, 3.0))
+        self.assertAlmostEqual(stops["drag"][2], -1.0, delta=1e-9)
         x, y, z = stops["key"]
-        self.assertEqual(x, 14.0)
-        self.assertAlmostEqual(z, -1.0, delta=1e-9)
+        self.assertEqual((x, y), (14.0, 3.0))
+        self.assertLessEqual(z, -RADIUS)
+        self.assertGreater(z, -RADIUS - 3 * STEP)
 
 
 class KeyWalkPictureTest(unittest.TestCase):

@@ -38,7 +38,7 @@ HeldWalkKeys holding(const char* keys) {
 }
 
 void cycles(CameraState& state, const KeyWalk& keys, const WalkArea& area, int count) {
-    for (int i = 0; i < count; ++i) advanceWithKeys(state, keys, [&](CameraState& s) { advanceCamera(s, area); });
+    for (int i = 0; i < count; ++i) advanceWithKeys(state, keys, 1.0, [&](CameraState& s) { advanceCamera(s, area); });
 }
 
 TEST(KeyWalk, SpeedsAreAMediumDragsAndScaleTheWalkOnly) {
@@ -176,6 +176,30 @@ TEST(KeyWalk, AKeyAndADragAddUpAndTheDragKeepsItsOwnRates) {
     EXPECT_EQ(state.yaw, released.yaw);
 }
 
+TEST(KeyWalk, KeysWalkByTimeTheDragByCycle) {
+    // A second of W held beside a drag of 0.2 a cycle, at three frame
+    // rates: W covers 30 whatever the rate, the drag 0.2 for every frame.
+    WalkArea area;
+    area.walkRadius = 1000.0;
+    for (const int fps : {20, 60, 2300}) {
+        SCOPED_TRACE(fps);
+        CameraState state = eyeAt(0.0, 0.0, 0.0);
+        pressButton(state, 0, 0, 100, 100);
+        dragTo(state, 100, 90);
+        for (int frame = 0; frame < fps; ++frame)
+            advanceWithKeys(state, KeyWalk{holding("w"), 1.0}, 60.0 / fps,
+                            [&](CameraState& s) { advanceCamera(s, area); });
+        EXPECT_NEAR(state.eyeZ, -(30.0 + 0.2 * fps), 1e-6);
+        EXPECT_EQ(state.forwardSpeed, 0.2);
+    }
+    // No time since the last step: the keys add nothing, the drag its cycle.
+    CameraState still = eyeAt(0.0, 0.0, 0.0);
+    still.forwardSpeed = 0.2;
+    advanceWithKeys(still, KeyWalk{holding("wd"), 1.0}, 0.0, [&](CameraState& s) { advanceCamera(s, area); });
+    EXPECT_NEAR(still.eyeZ, -0.2, kClose);
+    EXPECT_EQ(still.yaw, 0.0);
+}
+
 TEST(KeyWalk, NoKeyHeldIsTheDragAlone) {
     // Every field, bit for bit, as advanceCamera alone leaves them: a
     // negative zero speed included.
@@ -189,7 +213,7 @@ TEST(KeyWalk, NoKeyHeldIsTheDragAlone) {
         alone.heightRate = -0.06;
         CameraState withKeys = alone;
         advanceCamera(alone, area);
-        advanceWithKeys(withKeys, KeyWalk{}, [&](CameraState& s) { advanceCamera(s, area); });
+        advanceWithKeys(withKeys, KeyWalk{}, 1.0, [&](CameraState& s) { advanceCamera(s, area); });
         for (const auto field : {&CameraState::eyeX, &CameraState::eyeZ, &CameraState::yaw,
                                  &CameraState::targetHeight, &CameraState::forwardSpeed, &CameraState::yawRate,
                                  &CameraState::heightRate}) {
@@ -237,7 +261,7 @@ TEST(KeyWalk, ASolidWallStopsWAsItStopsADrag) {
     const WalkArea area = openArea();
     auto walk = [&](CameraState& state, const KeyWalk& keys) {
         for (int i = 0; i < 30; ++i)
-            advanceWithKeys(state, keys, [&](CameraState& s) { advanceWalker(s, area, world, body); });
+            advanceWithKeys(state, keys, 1.0, [&](CameraState& s) { advanceWalker(s, area, world, body); });
     };
     CameraState byKey = eyeAt(0.0, 0.0, 0.0);
     walk(byKey, KeyWalk{holding("w"), 1.0});
