@@ -15,6 +15,9 @@ constexpr double kHalfAngle = 22.5 * std::numbers::pi / 180.0;
 constexpr double kGrowth = 1.05;    // of the eye's distance between tries
 constexpr int kMostTries = 400;     // 1.05^400: any box fits long before
 constexpr double kLookAhead = 100.0;  // CameraState's targetHeight is for this far ahead
+// The largest coordinate framed as it is, in walk units: 10^30 models at
+// kReferenceSize, and far below a float's 3.4 x 10^38.
+constexpr double kLargestWalk = 1e30 * kReferenceSize;
 
 bool finite(const Bounds& b) {
     return std::isfinite(b.minX) && std::isfinite(b.maxX) && std::isfinite(b.minY) && std::isfinite(b.maxY) &&
@@ -78,34 +81,42 @@ Scale scaleFor(const Bounds& b) {
     return scale;
 }
 
+double lookDownFor(double height, double width) {
+    if (!(width > 0.0) || !(height >= 0.0)) return 0.0;
+    const double t = std::clamp((kSolid - height / width) / (kSolid - kFlat), 0.0, 1.0);
+    return kFlatAngle * std::numbers::pi / 180.0 * t * t * (3.0 - 2.0 * t);  // smoothstep
+}
+
 StartView startViewFor(const Bounds& walkBounds, const SolidBody& body) {
     // Bounds a scale could not bring to kReferenceSize (none loaded, or
     // wider than a double measures) get the box a model of that size has.
-    const double extent = std::max({walkBounds.maxX - walkBounds.minX, walkBounds.maxY - walkBounds.minY,
-                                    walkBounds.maxZ - walkBounds.minZ});
-    const bool sane = walkBounds.valid() && extent <= kReferenceSize * 2.0 &&
+    // Any other size is framed as it is: the largest a float (the floor's,
+    // the solid world's) holds with room to spare.
+    const bool sane = walkBounds.valid() &&
                       std::max({std::abs(walkBounds.minX), std::abs(walkBounds.maxX), std::abs(walkBounds.minY),
                                 std::abs(walkBounds.maxY), std::abs(walkBounds.minZ), std::abs(walkBounds.maxZ)}) <=
-                          kReferenceSize * 1e6;
+                          kLargestWalk;
     const Bounds b = sane ? walkBounds : Bounds{-10, 10, 0, 10, -10, 10};
     StartView view;
     view.yaw = kStartYaw;
     const double dirX = std::sin(kStartYaw), dirZ = -std::cos(kStartYaw);  // the way the eye looks
     const double cx = b.minX / 2 + b.maxX / 2, cz = b.minZ / 2 + b.maxZ / 2, cy = b.minY / 2 + b.maxY / 2;
-    const double eyeY = body.eye;
     // Out of the x-z box by more than the body's radius along the way back:
-    // the eye then stands on the floor.
+    // the eye then stands on the floor, or above it.
     const double halfX = (b.maxX - b.minX) / 2, halfZ = (b.maxZ - b.minZ) / 2;
     const double leave = std::min(halfX / std::abs(dirX), halfZ / std::abs(dirZ)) + 2.0 * body.radius + 1.0;
     const double near = 0.4 * body.radius;
+    const double rise = std::tan(lookDownFor(b.maxY - b.minY, 2.0 * std::max(halfX, halfZ)));
     double distance = leave;
     for (int i = 0; i < kMostTries; ++i) {
         const double x = cx - dirX * distance, z = cz - dirZ * distance;
-        if (inView(b, x, eyeY, z, cx, cy, cz, near)) break;
+        if (inView(b, x, body.eye + rise * distance, z, cx, cy, cz, near)) break;
         distance *= kGrowth;
     }
     view.eyeX = cx - dirX * distance;
     view.eyeZ = cz - dirZ * distance;
+    view.feetHeight = rise * distance;
+    const double eyeY = view.feetHeight + body.eye;
     view.targetHeight = kLookAhead * (cy - eyeY) / distance;
     double boxRadius = 0.0;
     for (const double x : {b.minX, b.maxX})
@@ -113,10 +124,20 @@ StartView startViewFor(const Bounds& walkBounds, const SolidBody& body) {
     view.walkRadius = std::max(boxRadius, std::hypot(view.eyeX, view.eyeZ)) + kReferenceSize;
     view.floorHalf = view.walkRadius + kReferenceSize / 2;
     // From one side of the circle to the other, and from the floor to an eye
-    // standing on the highest point.
-    const double height = std::max(b.maxY, 0.0) - std::min(b.minY, 0.0) + body.eye + body.radius;
+    // standing on the highest point or at the start.
+    const double height = std::max({b.maxY + body.eye, eyeY, body.eye}) - std::min(b.minY, 0.0) + body.radius;
     view.farPlane = std::hypot(2.0 * view.walkRadius, height) + kReferenceSize;
     return view;
+}
+
+StartView keptWalk(const StartView& before, const StartView& now) {
+    StartView kept = before;
+    if (now.walkRadius > before.walkRadius) {
+        kept.walkRadius = now.walkRadius;
+        kept.floorHalf = now.floorHalf;
+    }
+    kept.farPlane = std::max(before.farPlane, now.farPlane);
+    return kept;
 }
 
 LookAt lookAtFor(const CameraState& camera, const SolidBody& body, const Scale& scale) {

@@ -46,6 +46,7 @@ Scale scaleFor(const Bounds& bounds);
 // Where the eye starts and the walk it gets, in walk units.
 struct StartView {
     double eyeX = 0.0, eyeZ = 0.0;
+    double feetHeight = 0.0;    // above the floor: 0 but for flat models
     double yaw = 0.0;           // as CameraState's
     double targetHeight = 0.0;  // as CameraState's: the look-at height 100 ahead, from the eye
     double walkRadius = 0.0;    // round the origin
@@ -53,13 +54,34 @@ struct StartView {
     double farPlane = 0.0;      // reaches every model point from anywhere in the walk circle
 };
 
-// The eye `body.eye` above the floor, outside the models' x-z box, looking
-// at the middle of `walkBounds` (in walk units) from the front right (yaw
-// -0.5, as the classic start), as near as it can be with every corner of
-// the box within 0.9 of the half-angles of a 45 degree view on a window at
-// least as wide as it is high. The walk circle holds the box and the start
-// with kReferenceSize to spare.
+// How far above the horizontal the start looks down at models whose
+// height is `height` against the larger of their x and z extents: up to
+// kFlatAngle for flat ones (a floor plan, a terrain without height: height
+// at most kFlat of their width), none from kSolid on, and a smooth ramp in
+// between so that a model a little flatter is never framed by a jump.
+inline constexpr double kFlat = 0.1;
+inline constexpr double kSolid = 0.4;
+inline constexpr double kFlatAngle = 45.0;  // degrees
+double lookDownFor(double height, double width);
+
+// The eye outside the models' x-z box, looking at the middle of
+// `walkBounds` (in walk units) from the front right (yaw -0.5, as the
+// classic start), as near as it can be with every corner of the box within
+// 0.9 of the half-angles of a 45 degree view on a window at least as wide
+// as it is high. It stands `body.eye` above the floor and rises as it
+// stands back by the slope of lookDownFor, so a flat model is seen from
+// above; its feet then stand above the floor until the first step lets them
+// down. The walk circle holds the box and the start with kReferenceSize to
+// spare. Bounds of any size, as large as a double's floats hold, are framed
+// as they are: a model grown many times over since its scale was taken
+// too.
 StartView startViewFor(const Bounds& walkBounds, const SolidBody& body);
+
+// The walk once the models changed while the viewer runs, the eye kept
+// where it is: the walk circle and the floor as the models are `now` but
+// never smaller than `before` (the eye is never left outside them), the far
+// plane likewise.
+StartView keptWalk(const StartView& before, const StartView& now);
 
 // gluLookAt's nine numbers for the camera (walk units) in model units: the
 // eye `body.eye` above the feet, looking 100 walk units ahead.

@@ -87,13 +87,9 @@ void OpenedScene::rebuild(bool frame) {
     const opened::Bounds walkBounds = scaled_ ? scale_.toWalkUnits(bounds) : bounds;
     const opened::StartView view = opened::startViewFor(walkBounds, body_);
     const bool start = frame || firstModels;
-    // The walk circle and the floor only grow while the viewer runs, so the
-    // eye is never left outside them.
-    if (start || view.walkRadius > view_.walkRadius) {
-        view_.walkRadius = view.walkRadius;
-        view_.floorHalf = view.floorHalf;
-    }
-    view_.farPlane = std::max(view.farPlane, start ? 0.0 : view_.farPlane);
+    // Framed afresh at the start; later the eye stays where it is and the
+    // walk follows the models as they are now, however much they grew.
+    view_ = start ? view : opened::keptWalk(view_, view);
     worldStale_ = true;
     WalkArea area;
     area.walkRadius = view_.walkRadius;
@@ -104,11 +100,10 @@ void OpenedScene::rebuild(bool frame) {
         camera_.yaw = view.yaw;
         camera_.targetHeight = view.targetHeight;
         camera_.leftDrag = true;
-        // Outside the models' x-z box: on the floor.
-        camera_.feetHeight = 0.0;
+        // Outside the models' x-z box: on the floor, or above it for a flat
+        // model (the first step lets the eye down).
+        camera_.feetHeight = view.feetHeight;
         camera_.fallSpeed = 0.0;
-        view_.eyeX = view.eyeX, view_.eyeZ = view.eyeZ, view_.yaw = view.yaw;
-        view_.targetHeight = view.targetHeight;
     }
 }
 

@@ -370,6 +370,46 @@ class LiveTest(unittest.TestCase):
                     self.assertLess(max(abs(px), abs(py)), 1.0)
 
 
+@unittest.skipUnless(FRAME_LOG, "the view is read from the view log, which needs the frame log")
+class ShapeTest(unittest.TestCase):
+    def test_a_model_grown_a_hundred_times_is_seen_whole_from_where_the_eye_stands(self):
+        with opened(["a.3ds"], {"a.3ds": box(0, 4, 0, 2, 0, 4)}) as viewer:
+            path = os.path.join(viewer.workdir, "a.3ds")
+            self.assertTrue(wait_lines(viewer, 2) and viewer.wait_frame(3), viewer.lines())
+            before = viewer.views()[-1][1:7]
+            replace_file(path, box(0, 400, 0, 200, 0, 400))
+            self.assertTrue(wait_lines(viewer, 5), viewer.lines())
+            frame = viewer.frames() + 2
+            self.assertTrue(viewer.wait_frame(frame))
+            look, perspective = view_of_frame(viewer, frame)
+            self.assertEqual(look[1:7], before, "the eye moved")
+            # Every corner of the grown box nearer than the far plane, which
+            # way ever the eye turns.
+            for corner in [(x, y, z) for x in (0, 400) for y in (0, 200) for z in (0, 400)]:
+                self.assertLess(math.dist(look[1:4], corner), perspective[4], corner)
+            # The eye, inside the grown box now, walks back into it, on past
+            # where the first walk circle ended (some 12 units round the
+            # first box).
+            drag(viewer, -25)
+            first = viewer.input_frame
+            self.assertTrue(viewer.wait_until(lambda: any(v[0] > first and math.dist(v[1:4:2], before[0:3:2]) > 30.0
+                                                          for v in viewer.views()), timeout=60.0),
+                            viewer.views()[-1])
+            viewer.mouse_up(1)
+
+    def test_a_flat_model_is_seen_from_above_filling_the_window(self):
+        # A 50 by 50 square without height, as a floor plan is.
+        with opened(["plan.3ds"], {"plan.3ds": box(-25, 25, 0, 0, -25, 25)}) as viewer:
+            self.assertTrue(viewer.wait_frame(3))
+            look, perspective = view_of_frame(viewer, 3)
+            corners = [project(look, perspective, (x, 0.0, z)) for x, z in ((-25, -25), (25, -25), (25, 25), (-25, 25))]
+            for px, py, depth in corners:
+                self.assertLess(max(abs(px), abs(py)), 1.0)
+            twice = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(corners, corners[1:] + corners[:1]))
+            # 0.02 from body height over the floor.
+            self.assertGreater(abs(twice) / 2 / 4, 0.2, "a band at the horizon: %s" % corners)
+
+
 def png(colour, size=8):
     """A plain RGB PNG of one colour."""
     def block(kind, data):

@@ -64,6 +64,34 @@ const std::vector<Shape> kShapes = {
     {"hanging below its origin", {-5, 5, -10, -2, -3, 3}},
 };
 
+// The look of the camera put where `view` starts it.
+opened::LookAt startLook(const opened::StartView& view, const SolidBody& body, const opened::Scale& scale) {
+    CameraState camera;
+    camera.eyeX = view.eyeX;
+    camera.eyeZ = view.eyeZ;
+    camera.feetHeight = view.feetHeight;
+    camera.yaw = view.yaw;
+    camera.targetHeight = view.targetHeight;
+    return opened::lookAtFor(camera, body, scale);
+}
+
+// The far plane reaches every corner of `walk` from anywhere in the walk
+// circle, the eye standing on the top or where the start put it.
+void expectFarPlaneCovers(const opened::StartView& view, const Bounds& walk, double startEye) {
+    const double top = std::max(walk.maxY + SolidBody{}.eye, startEye);
+    for (const double x : {walk.minX, walk.maxX})
+        for (const double y : {walk.minY, walk.maxY})
+            for (const double z : {walk.minZ, walk.maxZ})
+                EXPECT_LT(std::hypot(std::hypot(x, z) + view.walkRadius, top - y), view.farPlane);
+}
+
+// The walk circle holds every corner of `walk`, the floor the circle.
+void expectWalkCircleHolds(const opened::StartView& view, const Bounds& walk) {
+    for (const double x : {walk.minX, walk.maxX})
+        for (const double z : {walk.minZ, walk.maxZ}) EXPECT_LT(std::hypot(x, z), view.walkRadius - 1.0);
+    EXPECT_GT(view.floorHalf, view.walkRadius);
+}
+
 TEST(FramingTest, WholeBoxInViewFillingAThirdAndWalkableRoundAtEverySize) {
     const SolidBody body;
     for (const Shape& shape : kShapes) {
@@ -73,12 +101,7 @@ TEST(FramingTest, WholeBoxInViewFillingAThirdAndWalkableRoundAtEverySize) {
             const opened::Scale scale = opened::scaleFor(model);
             const Bounds walk = scale.toWalkUnits(model);
             const opened::StartView view = opened::startViewFor(walk, body);
-            CameraState camera;
-            camera.eyeX = view.eyeX;
-            camera.eyeZ = view.eyeZ;
-            camera.yaw = view.yaw;
-            camera.targetHeight = view.targetHeight;
-            const opened::LookAt look = opened::lookAtFor(camera, body, scale);
+            const opened::LookAt look = startLook(view, body, scale);
             const double near = solidNearPlane(body.radius) * scale.unit, far = view.farPlane * scale.unit;
             double minX = 1, maxX = -1, minY = 1, maxY = -1;
             for (const double x : {model.minX, model.maxX}) {
@@ -104,16 +127,8 @@ TEST(FramingTest, WholeBoxInViewFillingAThirdAndWalkableRoundAtEverySize) {
             WalkArea area;
             area.walkRadius = view.walkRadius;
             EXPECT_TRUE(isWalkable(area, view.eyeX, view.eyeZ));
-            for (const double x : {walk.minX, walk.maxX})
-                for (const double z : {walk.minZ, walk.maxZ}) EXPECT_LT(std::hypot(x, z), view.walkRadius - 1.0);
-            EXPECT_GT(view.floorHalf, view.walkRadius);
-            // The far plane reaches the box's farthest corner from the
-            // walk circle's farthest point, the eye standing on the top.
-            const double top = walk.maxY + body.eye;
-            for (const double x : {walk.minX, walk.maxX})
-                for (const double y : {walk.minY, walk.maxY})
-                    for (const double z : {walk.minZ, walk.maxZ})
-                        EXPECT_LT(std::hypot(std::hypot(x, z) + view.walkRadius, top - y), view.farPlane);
+            expectWalkCircleHolds(view, walk);
+            expectFarPlaneCovers(view, walk, view.feetHeight + body.eye);
         }
     }
 }
@@ -143,6 +158,75 @@ TEST(FramingTest, TheSameModelAtAnySizeHasTheSameWalk) {
         EXPECT_NEAR(walk.minX + walk.maxX, 0.0, 1e-9);
         EXPECT_NEAR(walk.minZ + walk.maxZ, 0.0, 1e-9);
     }
+}
+
+// A model re-saved larger while the viewer runs keeps its scale and the
+// eye stays, but the walk circle, the floor and the far plane take in the
+// whole of it, however much it grew; grown back small, it keeps them.
+TEST(FramingTest, AGrownModelIsWalkedAndSeenWhole) {
+    const SolidBody body;
+    const Bounds first{0, 4, 0, 2, 0, 4};  // 4 units wide
+    const opened::Scale scale = opened::scaleFor(first);
+    const opened::StartView start = opened::startViewFor(scale.toWalkUnits(first), body);
+    for (const double growth : {2.5, 100.0, 1e6}) {
+        SCOPED_TRACE(growth);
+        const Bounds grown{0, 4 * growth, 0, 2 * growth, 0, 4 * growth};
+        const Bounds walk = scale.toWalkUnits(grown);
+        const opened::StartView kept = opened::keptWalk(start, opened::startViewFor(walk, body));
+        expectWalkCircleHolds(kept, walk);
+        expectFarPlaneCovers(kept, walk, start.feetHeight + body.eye);
+        WalkArea area;
+        area.walkRadius = kept.walkRadius;
+        EXPECT_TRUE(isWalkable(area, start.eyeX, start.eyeZ));
+        const opened::StartView back = opened::keptWalk(kept, start);
+        EXPECT_EQ(back.walkRadius, kept.walkRadius);
+        EXPECT_EQ(back.farPlane, kept.farPlane);
+    }
+}
+
+// The share of the window the top face of `walk` covers, seen from the
+// start (x and y from -1 to 1: the window is 4 square units).
+double topShare(const Bounds& walk, const SolidBody& body) {
+    const opened::StartView view = opened::startViewFor(walk, body);
+    const opened::LookAt look = startLook(view, body, opened::Scale{});
+    const Vec corners[] = {{walk.minX, walk.maxY, walk.minZ}, {walk.maxX, walk.maxY, walk.minZ},
+                           {walk.maxX, walk.maxY, walk.maxZ}, {walk.minX, walk.maxY, walk.maxZ}};
+    double twice = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const Projected a = project(look, 640.0 / 480.0, corners[i]), b = project(look, 640.0 / 480.0, corners[(i + 1) % 4]);
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::abs(twice) / 2 / 4;
+}
+
+TEST(FramingTest, AFlatModelIsSeenFromAboveAndANearlyFlatOneWithoutAJump) {
+    const SolidBody body;
+    // A 50 by 50 square (a floor plan, a terrain without height) in walk
+    // units: in view whole (the first test's shapes include flat ones) and
+    // covering a good part of the window, not a band at the horizon.
+    const Bounds square{-10, 10, 0, 0, -10, 10};
+    EXPECT_GT(topShare(square, body), 0.2);  // 0.22 (0.02 at body height)
+    const opened::StartView flat = opened::startViewFor(square, body);
+    EXPECT_GT(flat.feetHeight, 0.0);
+    // Models of growing height, from flat to a cube: the look down eases
+    // from kFlatAngle to none, never by a jump, and stands on the floor
+    // from kSolid on.
+    double lastAngle = opened::kFlatAngle;
+    for (double height = 0.0; height <= 20.0; height += 0.05) {
+        SCOPED_TRACE(height);
+        const double angle = opened::lookDownFor(height, 20.0) * 180.0 / std::numbers::pi;
+        EXPECT_LE(angle, lastAngle);
+        EXPECT_LT(lastAngle - angle, 1.0);
+        lastAngle = angle;
+        const opened::StartView view = opened::startViewFor({-10, 10, 0, height, -10, 10}, body);
+        if (height <= 20.0 * opened::kFlat) {
+            EXPECT_DOUBLE_EQ(angle, opened::kFlatAngle);
+        }
+        if (height >= 20.0 * opened::kSolid) {
+            EXPECT_EQ(view.feetHeight, 0.0);
+        }
+    }
+    EXPECT_EQ(opened::lookDownFor(0.0, 0.0), 0.0);  // a point, a rod upright: no width to see from above
 }
 
 TEST(FramingTest, BoundsWithoutASizeKeepUnitOne) {
