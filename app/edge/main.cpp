@@ -30,8 +30,9 @@ void useHandlers(void (*display)(), void (*idle)()) {
     glutReshapeFunc(reshapeWindow);
     glutKeyboardFunc(keyPressed);
     glutKeyboardUpFunc(keyReleased);
-    glutEntryFunc(pointerCrossed);        // held W/A/S/D let go when the
-    glutVisibilityFunc(visibilityChanged);  // window loses the keyboard
+    // Held W/A/S/D let go when the window loses the keyboard.
+    glutEntryFunc(pointerCrossed);
+    glutVisibilityFunc(visibilityChanged);
     glutSpecialFunc(specialKeyPressed);
     glutMouseFunc(mouseButton);
     glutMotionFunc(mouseDrag);
