@@ -29,21 +29,29 @@ bool ReloadRules::waiting() const {
 
 void ReloadRules::start(const std::vector<platform::StampedEntry>& files) {
     files_.clear();
+    taken(files);
+}
+
+void ReloadRules::taken(const std::vector<platform::StampedEntry>& files) {
     for (const platform::StampedEntry& entry : files) {
-        if (!entry.isDirectory) files_[entry.name].taken = entry.stamp;
+        if (entry.isDirectory) continue;
+        Tracked& file = files_[entry.name];
+        file.taken = entry.stamp;
+        file.pending.reset();
+        file.pendingLooks = 0;
     }
 }
 
 bool ReloadRules::ready(const std::string& name, const Tracked& file, Clock::time_point now,
                        const StatedLength& statedLength) const {
-    if (isModelName(name)) {
+    if (isModel_(name)) {
         const std::optional<std::uint64_t> stated = statedLength(name);
         // A stated length shorter than the header itself tells nothing.
         if (stated && *stated >= kChunkHeaderBytes) {
-            return file.pending->size >= *stated || now - file.pendingSince >= kCutFileWait;
+            return file.pending->size >= *stated || now - file.pendingSince >= pace_.cutFileWait;
         }
     }
-    return file.pendingLooks >= kStillLooks;
+    return file.pendingLooks >= pace_.stillLooks;
 }
 
 std::vector<ReloadRules::Action> ReloadRules::look(const std::vector<platform::StampedEntry>& files,
@@ -66,7 +74,7 @@ std::vector<ReloadRules::Action> ReloadRules::look(const std::vector<platform::S
         } else {
             ++file.pendingLooks;
         }
-        const bool isModel = isModelName(entry.name);
+        const bool isModel = isModel_(entry.name);
         std::vector<Action>& actions = isModel ? models : maps;
         if (!ready(entry.name, file, now, statedLength)) {
             actions.push_back({Action::Kind::Wait, entry.name});
@@ -84,7 +92,7 @@ std::vector<ReloadRules::Action> ReloadRules::look(const std::vector<platform::S
             ++it;
             continue;
         }
-        if (isModelName(it->first) && it->second.taken) models.push_back({Action::Kind::Drop, it->first});
+        if (isModel_(it->first) && it->second.taken) models.push_back({Action::Kind::Drop, it->first});
         it = files_.erase(it);
     }
     models.insert(models.end(), maps.begin(), maps.end());
