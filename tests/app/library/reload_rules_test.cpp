@@ -196,4 +196,19 @@ TEST(ReloadRulesTest, StatedLengthReadsTheFirstChunk) {
     EXPECT_EQ(statedModelLength((dir.path() / "folder.3ds").string()), std::nullopt);
 }
 
+// Files opened by path: their own pace (a model left shorter than it states
+// taken a look later, not seconds), models told by the caller's rule rather
+// than by their ending, and versions noted as taken that need nothing.
+TEST(ReloadRulesTest, FollowsAPaceAndARuleForModelsOfItsOwn) {
+    ReloadRules watch(ReloadRules::kOpenedFiles, [](const std::string& name) { return name.rfind("model", 0) == 0; });
+    watch.start(entries({{"model a", 1, 10}}));
+    watch.taken(entries({{"map b", 1, 5}}));
+    const auto look = [](int n) { return ReloadRules::Clock::time_point{} + n * ReloadRules::kOpenedFiles.lookEvery; };
+    const auto stated = [](const std::string&) { return std::optional<std::uint64_t>(20); };
+    EXPECT_EQ(watch.look(entries({{"model a", 1, 10}, {"map b", 1, 5}}), look(1), stated), std::vector<Action>{});
+    const std::vector<File> cut = {{"model a", 2, 12}, {"map b", 2, 6}};
+    EXPECT_EQ(watch.look(entries(cut), look(2), stated), (std::vector<Action>{wait("model a"), wait("map b")}));
+    EXPECT_EQ(watch.look(entries(cut), look(3), stated), (std::vector<Action>{reload("model a"), map("map b")}));
+}
+
 }  // namespace
