@@ -70,6 +70,15 @@ bool OpenedScene::load(Opened& file) {
     // modern loaders read (PNG and JPEG too).
     ModelLoadOptions options;
     options.modernMaps = true;
+    // The maps' versions before the load: those the last look found, and
+    // those of maps it did not look at (at start-up, or newly named), found
+    // now from the names the file gives.
+    std::unordered_map<std::string, Found> found = lastFound_;
+    platform::PathLookup paths;
+    const std::string directory = file.path.substr(0, file.path.size() - file.name.size());
+    for (const std::string& name : mapNamesIn(file.path)) {
+        if (found.count(directory + name) == 0) found[directory + name] = foundNow(directory + name, paths);
+    }
     std::unique_ptr<Model3DS> model(new (std::nothrow) Model3DS(file.path.c_str(), 1.0f, options));
     if (modelRead_) modelRead_(file.path);
     if (!model) return false;
@@ -89,28 +98,29 @@ bool OpenedScene::load(Opened& file) {
     }
     file.maps.clear();
     for (const std::string& named : file.model->mapPaths) addOnce(file.maps, named);
-    // A map the last look did not see (at start-up, or newly named) has
-    // only its version after the load to go by.
-    std::unordered_map<std::string, Found> found = lastFound_;
-    platform::PathLookup paths;
+    // A map named in a way the names read before missed has only its
+    // version after the load to go by.
     for (const std::string& named : file.maps) {
-        if (found.count(named) != 0) continue;
-        const auto exists = [&](const std::string& p) {
-            for (;;) {
-                const platform::PathLookup::Answer answer = paths.find(p);
-                if (answer.kind != platform::PathLookup::Answer::Kind::FolderUnread)
-                    return answer.kind == platform::PathLookup::Answer::Kind::Found;
-                while (paths.read(answer.path, kEntriesPerCheck)) {
-                }
-            }
-        };
-        Found& map = found[named];
-        map.taken = texture::mapFileTaken(named, exists);
-        if (exists(map.taken)) map.stamp = platform::fileStamp(paths.find(map.taken).path);
+        if (found.count(named) == 0) found[named] = foundNow(named, paths);
     }
     rules_.taken(mapEntries(file, found));
     platform::printLine("[3DS] Model '" + file.name + "' stored");
     return true;
+}
+
+OpenedScene::Found OpenedScene::foundNow(const std::string& named, platform::PathLookup& paths) {
+    const auto exists = [&](const std::string& path) {
+        for (;;) {
+            const platform::PathLookup::Answer answer = paths.find(path);
+            if (answer.kind != platform::PathLookup::Answer::Kind::FolderUnread)
+                return answer.kind == platform::PathLookup::Answer::Kind::Found;
+            while (paths.read(answer.path, kEntriesPerCheck)) {
+            }
+        }
+    };
+    Found map{texture::mapFileTaken(named, exists), std::nullopt};
+    if (exists(map.taken)) map.stamp = platform::fileStamp(paths.find(map.taken).path);
+    return map;
 }
 
 std::vector<platform::StampedEntry> OpenedScene::mapEntries(const Opened& file,

@@ -111,6 +111,8 @@ private:
     // before the load, so that a map saved while the model loads is taken
     // up at the next looks. True when a version was loaded in.
     bool load(Opened& file);
+    // What is at the map `named` now, its folders read whole through `paths`.
+    static Found foundNow(const std::string& named, platform::PathLookup& paths);
     // The versions of the maps the file's model names, as rules entries.
     std::vector<platform::StampedEntry> mapEntries(const Opened& file,
                                                    const std::unordered_map<std::string, Found>& found) const;

@@ -106,29 +106,40 @@ TEST_F(OpenedWatchTest, ALookReadsEachFolderOnce) {
     }
 }
 
-// The exporter writes a map while the model naming it is read: the version
-// noted for the map is the one from before the load, so the next looks see
-// it changed and read the model again.
+// The exporter writes a map while the model naming it is read, at start-up
+// or on a reload (the new version naming a map the old one did not): the
+// version noted for the map is the one from before the load, so the next
+// looks see it changed and read the model again, once.
 TEST_F(OpenedWatchTest, AMapSavedWhileItsModelLoadsIsTakenUp) {
-    dir.write("model.3ds", namingMaps({"skin.bmp"}));
-    dir.write("skin.bmp", picture(4));
-    OpenedScene scene(eye, area);
-    int loads = 0;
-    int side = 4;
-    scene.onModelRead([&](const std::string&) {
-        ++loads;
-        if (loads == 2) dir.write("skin.bmp", picture(side *= 2));  // during the reload
-    });
-    scene.open({"model.3ds"}, now);
-    looks(scene, 2);
-    ASSERT_EQ(loads, 1);
-    dir.write("model.3ds", namingMaps({"skin.bmp", "skin.bmp"}));
-    looks(scene, 3);
-    ASSERT_GE(loads, 2) << "the saved model was not read again";
-    looks(scene, 3);
-    EXPECT_EQ(loads, 3) << "the map saved during the load was not taken up";
-    looks(scene, 3);
-    EXPECT_EQ(loads, 3) << "read again with nothing changed";
+    struct Row {
+        const char* what;
+        int duringLoad;  // the load during which the map is written
+    };
+    for (const Row& row : {Row{"at start-up", 1}, Row{"on a reload naming a new map", 2}}) {
+        SCOPED_TRACE(row.what);
+        dir.write("model.3ds", namingMaps({"old.bmp"}));
+        dir.write("old.bmp", picture(4));
+        dir.write("skin.bmp", picture(4));
+        if (row.duringLoad == 1) dir.write("model.3ds", namingMaps({"old.bmp", "skin.bmp"}));
+        OpenedScene scene(eye, area);
+        int loads = 0;
+        int side = 4;
+        scene.onModelRead([&](const std::string&) {
+            if (++loads == row.duringLoad) dir.write("skin.bmp", picture(side *= 2));
+        });
+        scene.open({"model.3ds"}, now);
+        if (row.duringLoad == 2) {
+            looks(scene, 2);
+            ASSERT_EQ(loads, 1);
+            dir.write("model.3ds", namingMaps({"old.bmp", "skin.bmp", "skin.bmp"}));
+            looks(scene, 2);
+            ASSERT_GE(loads, 2) << "the saved model was not read again";
+        }
+        looks(scene, 3);
+        EXPECT_EQ(loads, row.duringLoad + 1) << "the map saved during the load was not taken up";
+        looks(scene, 3);
+        EXPECT_EQ(loads, row.duringLoad + 1) << "read again with nothing changed";
+    }
 }
 
 }  // namespace
