@@ -107,9 +107,10 @@ private:
     // Carries out pending decisions until one has loaded a model.
     void actOnPending();
 
-    // Loads the file; its maps' versions are those the last look found,
-    // before the load, so that a map saved while the model loads is taken
-    // up at the next looks. True when a version was loaded in.
+    // Loads the file. Its maps' versions are noted as found before the
+    // load (by the last look, or for names read from the file first), so
+    // that a map saved while the model loads is taken up at the next looks.
+    // True when a version was loaded in.
     bool load(Opened& file);
     // What is at the map `named` now, its folders read whole through `paths`.
     static Found foundNow(const std::string& named, platform::PathLookup& paths);
