@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <unordered_set>
 
 #include "app/library/reload_rules.h"
 #include "app/opened/opened_world.h"
@@ -33,9 +34,15 @@ bool isModelKey(const std::string& key) { return key.find(kKeyCut) == std::strin
 // A missing map: a stamp no file has, so that the map coming, or going, is a change.
 constexpr platform::FileStamp kNoFile{-1, 0};
 
-template <typename T>
-void addOnce(std::vector<T>& list, const T& value) {
-    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+// Each of `names` once, in the order first given; a model may name
+// thousands of maps.
+std::vector<std::string> distinct(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    for (const std::string& name : names) {
+        if (seen.insert(name).second) out.push_back(name);
+    }
+    return out;
 }
 
 }  // namespace
@@ -96,8 +103,7 @@ bool OpenedScene::load(Opened& file) {
         file.model = std::move(model);
         if (scaled_) file.model->recordLists();
     }
-    file.maps.clear();
-    for (const std::string& named : file.model->mapPaths) addOnce(file.maps, named);
+    file.maps = distinct(file.model->mapPaths);
     // A map named in a way the names read before missed has only its
     // version after the load to go by.
     for (const std::string& named : file.maps) {
@@ -211,10 +217,13 @@ void OpenedScene::look(Clock::time_point now) {
         if (now < nextLook_) return;
         nextLook_ = now + kLookEvery;
         look_ = std::make_unique<Look>();
+        std::vector<std::string> models, maps;
         for (const Opened& file : files_) {
-            addOnce(look_->models, file.path);
-            for (const std::string& named : file.maps) addOnce(look_->maps, named);
+            models.push_back(file.path);
+            maps.insert(maps.end(), file.maps.begin(), file.maps.end());
         }
+        look_->models = distinct(models);
+        look_->maps = distinct(maps);
     }
     // The budget is measured on the real clock, whatever clock `now` is from.
     const Clock::time_point begin = Clock::now();
@@ -278,7 +287,7 @@ void OpenedScene::actOnPending() {
         pending_.pop_front();
         const std::string path = action.name.substr(0, action.name.find(kKeyCut));
         const bool ownChange = std::find(ownChange_.begin(), ownChange_.end(), path) != ownChange_.end();
-        if (isModelKey(action.name)) addOnce(ownChange_, path);
+        if (isModelKey(action.name)) ownChange_.push_back(path);
         // A model read again for its own file in this look has its maps' new
         // versions too; one still being written takes them when it is read.
         if (action.kind == Kind::Wait || (action.kind == Kind::MapChanged && ownChange)) continue;
