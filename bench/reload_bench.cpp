@@ -12,6 +12,10 @@
 //       the large grid model (the load benchmark's, 89 MB): loading it as
 //       start-up does and drawing its first frame, against reloading it
 //       (load, record the lists, delete the old ones)
+//   reload_bench opened [--maps N] [--files N] [--looks N]
+//       a model opened by path naming N maps that are missing (default 100),
+//       in a folder of N other files (default 3000): every idle step of the
+//       watch on opened files timed, at 60 steps a second of watch time
 //   reload_bench memory [--reloads N]
 //       a textured model reloaded N times (default 200): resident memory and
 //       the display lists and textures in existence, before and after
@@ -36,6 +40,7 @@
 
 #include "app/library/model_folder_watch.h"
 #include "app/library/model_library.h"
+#include "app/opened/opened_scene.h"
 #include "bench/osmesa_context.h"
 #include "platform/folder_scan.h"
 #include "tools/writers/image_writer.h"
@@ -233,6 +238,70 @@ int arrive(int models) {
     return 0;
 }
 
+// A pyramid in `maps` materials, each naming its own map "skinN.jpg".
+writers::Bytes manyMaps(int maps) {
+    writers::ByteWriter w;
+    writers::beginChunk(w, ChunkId::Main);
+    writers::beginChunk(w, ChunkId::Editor);
+    for (int i = 0; i < maps; ++i) {
+        writers::beginChunk(w, ChunkId::MaterialBlock);
+        writers::nameChunk(w, ChunkId::MaterialName, "paint" + std::to_string(i));
+        writers::beginChunk(w, ChunkId::TextureMap);
+        writers::nameChunk(w, ChunkId::MapFileName, "skin" + std::to_string(i) + ".jpg");
+        w.end();
+        w.end();
+    }
+    writers::objectChunk(w, {"pyramid", {0, 0, 0, 2, 0, 0, 1, 2, 0, 1, 1, 2}, {0, 1, 2, 0, 1, 3, 1, 2, 3, 2, 0, 3},
+                             {{"paint0", {0, 1, 2, 3}}}, {0, 0, 1, 0, 0.5f, 1, 0.5f, 0.5f}});
+    w.end();
+    w.end();
+    return w.take();
+}
+
+// A model opened by path whose maps are all missing, in a full folder (a
+// download beside thousands of other files): what the watch on opened files
+// costs each idle step while nothing changes.
+int openedLook(int maps, int files, int looks) {
+    std::filesystem::create_directories("opened");
+    for (int i = 0; i < files; ++i) writeFile("opened/photo" + std::to_string(i) + ".dat", {1});
+    writeFile("opened/model.3ds", manyMaps(maps));
+    Context context;
+    CameraState eye;
+    WalkArea area;
+    OpenedScene scene(eye, area);
+    auto t = Clock::now();
+    quiet([&] { scene.open({"opened/model.3ds"}, t); });
+    constexpr int kStepsPerLook = 15;  // 60 a second
+    constexpr auto kStep = OpenedScene::kLookEvery / kStepsPerLook;
+    const int steps = looks * kStepsPerLook;
+    std::vector<double> wall, cpu;
+    quiet([&] {
+        for (int i = 0; i < steps; ++i) {
+            t += kStep;
+            const auto begin = Clock::now();
+            const double beginCpu = threadMicroseconds();
+            scene.look(t);
+            cpu.push_back(threadMicroseconds() - beginCpu);
+            wall.push_back(microseconds(Clock::now() - begin));
+        }
+    });
+    const double total = std::accumulate(wall.begin(), wall.end(), 0.0);
+    const double totalCpu = std::accumulate(cpu.begin(), cpu.end(), 0.0);
+    const auto busy = std::count_if(cpu.begin(), cpu.end(), [](double us) { return us > 20.0; });
+    std::printf("opened: a model naming %d missing maps, in a folder of %d other files; %d idle steps, 60 a second\n",
+                maps, files, steps);
+    std::printf("  one step wall median %.3f ms, 99th percentile %.3f ms, max %.3f ms\n", percentile(wall, 0.5) / 1e3,
+                percentile(wall, 0.99) / 1e3, *std::max_element(wall.begin(), wall.end()) / 1e3);
+    std::printf("  this thread's processor time: median %.3f ms, max %.3f ms\n", percentile(cpu, 0.5) / 1e3,
+                *std::max_element(cpu.begin(), cpu.end()) / 1e3);
+    std::printf("  all steps together %.1f ms wall, %.1f ms processor: per look of %lld ms %.2f ms wall, %.2f ms "
+                "processor, %.1f steps over 20 us\n",
+                total / 1e3, totalCpu / 1e3,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(OpenedScene::kLookEvery).count()),
+                total / 1e3 / looks, totalCpu / 1e3 / looks, double(busy) / looks);
+    return 0;
+}
+
 struct Times {
     double wall = 0.0;
     double cpu = 0.0;
@@ -358,7 +427,8 @@ int memory(int reloads) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: reload_bench look [--models N] [--looks N] | arrive [--models N] | reload [--repeat N] | memory [--reloads N]\n");
+    std::fprintf(stderr, "usage: reload_bench look [--models N] [--looks N] | arrive [--models N] | reload [--repeat N] | "
+                         "memory [--reloads N] | opened [--maps N] [--files N] [--looks N]\n");
     return 2;
 }
 
@@ -367,14 +437,16 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string mode = argv[1];
-    int count = -1, second = -1;
+    int count = -1, second = -1, files = -1;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const int value = std::atoi(argv[i + 1]);
-        if (option == "--models" || option == "--repeat" || option == "--reloads")
+        if (option == "--models" || option == "--repeat" || option == "--reloads" || option == "--maps")
             count = value;
         else if (option == "--looks")
             second = value;
+        else if (option == "--files")
+            files = value;
         else
             return usage();
     }
@@ -382,5 +454,6 @@ int main(int argc, char** argv) {
     if (mode == "arrive") return arrive(count > 0 ? count : 50);
     if (mode == "reload") return reload(count > 0 ? count : 3);
     if (mode == "memory") return memory(count > 0 ? count : 200);
+    if (mode == "opened") return openedLook(count > 0 ? count : 100, files >= 0 ? files : 3000, second > 0 ? second : 8);
     return usage();
 }

@@ -105,6 +105,10 @@ void decodeAndUpload(const LoaderWords& words, const std::string& path, std::uin
 }  // namespace
 
 std::string mapFileTaken(const std::string& path) {
+    return mapFileTaken(path, [](const std::string& candidate) { return exists(candidate); });
+}
+
+std::string mapFileTaken(const std::string& path, const std::function<bool(const std::string&)>& exists) {
     if (exists(path)) return path;
     const std::size_t dot = path.find_last_of("./\\");
     if (dot == std::string::npos || path[dot] != '.') return path;

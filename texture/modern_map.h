@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,5 +26,8 @@ std::optional<std::uint32_t> loadModernMap(const std::string& path, const Decode
 // is there (in any letter case), else its namesake beside it, else `path`.
 // No GL; what a watch on a model's maps looks at.
 std::string mapFileTaken(const std::string& path);
+// The same, with `exists` telling whether anything is at a path in any
+// letter case: a watch on many maps answers from folders it read once.
+std::string mapFileTaken(const std::string& path, const std::function<bool(const std::string&)>& exists);
 
 }  // namespace texture

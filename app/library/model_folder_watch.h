@@ -25,7 +25,7 @@
 class ModelFolderWatch {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr Clock::duration kLookEvery = std::chrono::seconds(1);
+    static constexpr Clock::duration kLookEvery = ReloadRules::kDataFolder.lookEvery;
     // The folder is read this often even when no change was reported, for
     // changes a system does not report.
     static constexpr Clock::duration kLookAnyway = std::chrono::seconds(10);

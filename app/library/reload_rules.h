@@ -1,13 +1,15 @@
-// What the viewer does about the model and map files of data/ changing while
-// it runs, decided from what it sees of them: names, modification times and
+// What a watch does about model and map files changing while the viewer
+// runs, decided from what it sees of them: names, modification times and
 // sizes. No GL and no model library: the caller loads, reloads and drops.
+// The watch on data/ and the one on files opened by path follow these rules,
+// each at its own pace.
 //
 // A file is taken up only once it looks whole. A model file states its own
 // length in its first chunk, so one shorter than that is still being written;
-// it is taken once it reaches that length, or once it has held still for
-// kCutFileWait (it then loads as it would at start-up). A map, or a model
-// file whose first chunk says nothing usable, is taken once it has held still
-// for kStillLooks looks.
+// it is taken once it reaches that length, or once it has held still for the
+// pace's cutFileWait (it then loads as it would at start-up). A map, or a
+// model file whose first chunk says nothing usable, is taken once it has held
+// still for the pace's stillLooks looks.
 #pragma once
 
 #include <chrono>
@@ -24,8 +26,26 @@
 class ReloadRules {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr Clock::duration kCutFileWait = std::chrono::seconds(3);
-    static constexpr int kStillLooks = 2;
+    // How often a watch looks, and how long a changed file must look whole
+    // before it is taken up.
+    struct Pace {
+        Clock::duration lookEvery;
+        int stillLooks;               // looks in a row that saw the same version
+        Clock::duration cutFileWait;  // a model file shorter than it states, held still
+    };
+    // data/, looked at once a second.
+    static constexpr Pace kDataFolder{std::chrono::seconds(1), 2, std::chrono::seconds(3)};
+    // Files opened by path, looked at four times a second: a model left
+    // shorter than it states is taken at the next look, as any other file.
+    static constexpr Pace kOpenedFiles{std::chrono::milliseconds(250), 2, std::chrono::milliseconds(250)};
+
+    // Which names are model files; the others are maps.
+    using IsModel = std::function<bool(const std::string& name)>;
+
+    explicit ReloadRules(Pace pace = kDataFolder, IsModel isModel = isModelName)
+        : pace_(pace), isModel_(std::move(isModel)) {}
+    const Pace& pace() const { return pace_; }
+
     // The endings of the files watched: models, then maps; with modern maps
     // also the PNG and JPEG maps those loaders read.
     static const std::vector<std::string>& endings(bool modernMaps = false);
@@ -51,6 +71,9 @@ public:
     // The files as they were when the library loaded them at start-up: they
     // need nothing until they change.
     void start(const std::vector<platform::StampedEntry>& files);
+    // These versions were taken up (loaded, or read for a load), whatever
+    // was known of the files before; the others stay as they are.
+    void taken(const std::vector<platform::StampedEntry>& files);
 
     // One complete look at the folder, taken at `now`: what to do, models
     // before maps, in the order the files were given. A folder among the
@@ -58,6 +81,7 @@ public:
     std::vector<Action> look(const std::vector<platform::StampedEntry>& files, Clock::time_point now,
                              const StatedLength& statedLength);
 
+    // Whether `name` ends in ".3ds", in any letter case.
     static bool isModelName(const std::string& name);
 
     // Whether a changed file is still waited for: the next look must come
@@ -74,6 +98,8 @@ private:
     };
     bool ready(const std::string& name, const Tracked& file, Clock::time_point now, const StatedLength& statedLength) const;
 
+    Pace pace_;
+    IsModel isModel_;
     std::unordered_map<std::string, Tracked> files_;
 };
 
@@ -81,3 +107,10 @@ private:
 // without waiting: nothing for a file that is not a regular file, is shorter
 // than a chunk header or does not start with a 3DS file's main chunk.
 std::optional<std::uint64_t> statedModelLength(const std::string& path);
+
+// The map file names the materials of the model file at `path` give (its
+// texture and bump maps), each once, read from its chunks without loading
+// it: what a watch stamps before the model loads, so that a map saved during
+// the load is seen as changed. A name the loader would reach only through a
+// malformed file may be missing; nothing for a file that is no 3DS file.
+std::vector<std::string> mapNamesIn(const std::string& path);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <unordered_set>
 
 #include "app/library/reload_rules.h"
 #include "app/opened/opened_world.h"
@@ -18,9 +20,37 @@ std::string bareName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// A map's key in the rules: the model naming it, the name, the file taken
+// for it (a namesake coming or going is a change). '\0' is in no path.
+constexpr char kKeyCut = '\0';
+
+std::string mapKey(const std::string& model, const std::string& named, const std::string& taken) {
+    std::string key = model;
+    return key.append(1, kKeyCut).append(named).append(1, kKeyCut).append(taken);
+}
+
+bool isModelKey(const std::string& key) { return key.find(kKeyCut) == std::string::npos; }
+
+// A missing map: a stamp no file has, so that the map coming, or going, is a change.
+constexpr platform::FileStamp kNoFile{-1, 0};
+
+// Each of `names` once, in the order first given; a model may name
+// thousands of maps.
+std::vector<std::string> distinct(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    for (const std::string& name : names) {
+        if (seen.insert(name).second) out.push_back(name);
+    }
+    return out;
+}
+
 }  // namespace
 
 OpenedScene openedScene(camera, walkArea);
+
+OpenedScene::OpenedScene(CameraState& camera, WalkArea& walkArea)
+    : camera_(camera), walkArea_(walkArea), rules_(ReloadRules::kOpenedFiles, isModelKey) {}
 
 void OpenedScene::open(const std::vector<std::string>& files, Clock::time_point now) {
     active_ = true;
@@ -30,10 +60,14 @@ void OpenedScene::open(const std::vector<std::string>& files, Clock::time_point 
         file.name = bareName(path);
         files_.push_back(std::move(file));
     }
-    for (Opened& file : files_) {
-        file.taken = platform::fileStamp(file.path);
-        load(file);
+    // The versions about to be read: one saved during a load is seen at the
+    // next look.
+    std::vector<platform::StampedEntry> stamps;
+    for (const Opened& file : files_) {
+        if (const auto stamp = platform::fileStamp(file.path)) stamps.push_back({file.path, *stamp, false});
     }
+    rules_.start(stamps);
+    for (Opened& file : files_) load(file);
     rebuild(true);
     nextLook_ = now + kLookEvery;
 }
@@ -43,7 +77,17 @@ bool OpenedScene::load(Opened& file) {
     // modern loaders read (PNG and JPEG too).
     ModelLoadOptions options;
     options.modernMaps = true;
+    // The maps' versions before the load: those the last look found, and
+    // those of maps it did not look at (at start-up, or newly named), found
+    // now from the names the file gives.
+    std::unordered_map<std::string, Found> found = lastFound_;
+    platform::PathLookup paths;
+    const std::string directory = file.path.substr(0, file.path.size() - file.name.size());
+    for (const std::string& name : mapNamesIn(file.path)) {
+        if (found.count(directory + name) == 0) found[directory + name] = foundNow(directory + name, paths);
+    }
     std::unique_ptr<Model3DS> model(new (std::nothrow) Model3DS(file.path.c_str(), 1.0f, options));
+    if (modelRead_) modelRead_(file.path);
     if (!model) return false;
     if (!model->loaded) {
         model->releaseGlNames();
@@ -59,19 +103,42 @@ bool OpenedScene::load(Opened& file) {
         file.model = std::move(model);
         if (scaled_) file.model->recordLists();
     }
-    remember(file);
+    file.maps = distinct(file.model->mapPaths);
+    // A map named in a way the names read before missed has only its
+    // version after the load to go by.
+    for (const std::string& named : file.maps) {
+        if (found.count(named) == 0) found[named] = foundNow(named, paths);
+    }
+    rules_.taken(mapEntries(file, found));
     platform::printLine("[3DS] Model '" + file.name + "' stored");
     return true;
 }
 
-void OpenedScene::remember(Opened& file) {
-    file.maps.clear();
-    if (!file.model) return;
-    for (const std::string& named : file.model->mapPaths) {
-        std::string taken = texture::mapFileTaken(named);
-        const auto stamp = platform::fileStamp(taken);
-        file.maps.push_back({named, std::move(taken), stamp});
+OpenedScene::Found OpenedScene::foundNow(const std::string& named, platform::PathLookup& paths) {
+    const auto exists = [&](const std::string& path) {
+        for (;;) {
+            const platform::PathLookup::Answer answer = paths.find(path);
+            if (answer.kind != platform::PathLookup::Answer::Kind::FolderUnread)
+                return answer.kind == platform::PathLookup::Answer::Kind::Found;
+            while (paths.read(answer.path, kEntriesPerCheck)) {
+            }
+        }
+    };
+    Found map{texture::mapFileTaken(named, exists), std::nullopt};
+    if (exists(map.taken)) map.stamp = platform::fileStamp(paths.find(map.taken).path);
+    return map;
+}
+
+std::vector<platform::StampedEntry> OpenedScene::mapEntries(const Opened& file,
+                                                           const std::unordered_map<std::string, Found>& found) const {
+    std::vector<platform::StampedEntry> entries;
+    if (!file.model) return entries;
+    for (const std::string& named : file.maps) {
+        const auto it = found.find(named);
+        if (it == found.end()) continue;
+        entries.push_back({mapKey(file.path, named, it->second.taken), it->second.stamp.value_or(kNoFile), false});
     }
+    return entries;
 }
 
 void OpenedScene::rebuild(bool frame) {
@@ -136,54 +203,110 @@ void OpenedScene::draw() const {
 }
 
 void OpenedScene::look(Clock::time_point now) {
-    if (!active_ || now < nextLook_) return;
-    nextLook_ = now + kLookEvery;
+    if (!active_) return;
+    if (!pending_.empty()) {
+        actOnPending();
+        return;
+    }
+    if (!look_) {
+        if (now < nextLook_) return;
+        nextLook_ = now + kLookEvery;
+        look_ = std::make_unique<Look>();
+        std::vector<std::string> models, maps;
+        for (const Opened& file : files_) {
+            models.push_back(file.path);
+            maps.insert(maps.end(), file.maps.begin(), file.maps.end());
+        }
+        look_->models = distinct(models);
+        look_->maps = distinct(maps);
+    }
+    // The budget is measured on the real clock, whatever clock `now` is from.
+    const Clock::time_point begin = Clock::now();
+    while (look_->next < look_->models.size() + look_->maps.size()) {
+        if (Clock::now() - begin >= kStepBudget) return;
+        const std::optional<std::string> folder = answerNext(*look_);
+        if (!folder) continue;
+        while (look_->paths.read(*folder, kEntriesPerCheck)) {
+            if (Clock::now() - begin >= kStepBudget) return;
+        }
+    }
+    finishLook(now);
+    actOnPending();
+}
+
+std::optional<std::string> OpenedScene::answerNext(Look& look) {
+    using Kind = platform::PathLookup::Answer::Kind;
+    std::optional<std::string> unread;
+    // Whether anything is at `path`; a folder still to read leaves the answer open.
+    const auto exists = [&](const std::string& path) {
+        const platform::PathLookup::Answer answer = look.paths.find(path);
+        if (answer.kind == Kind::FolderUnread && !unread) unread = answer.path;
+        return answer.kind == Kind::Found;
+    };
+    const bool isModel = look.next < look.models.size();
+    const std::string& path = isModel ? look.models[look.next] : look.maps[look.next - look.models.size()];
+    // A map, or another file taken for it: the named one come, or a namesake in its place.
+    Found found{isModel ? path : texture::mapFileTaken(path, exists), std::nullopt};
+    if (unread) return unread;
+    const platform::PathLookup::Answer taken = look.paths.find(found.taken);
+    if (taken.kind == Kind::FolderUnread) return taken.path;
+    if (taken.kind == Kind::Found) found.stamp = platform::fileStamp(taken.path);
+    look.found[path] = std::move(found);
+    ++look.next;
+    return std::nullopt;
+}
+
+void OpenedScene::finishLook(Clock::time_point now) {
+    std::vector<platform::StampedEntry> entries;
+    std::vector<std::string> paths;
+    for (const Opened& file : files_) {
+        if (std::find(paths.begin(), paths.end(), file.path) != paths.end()) continue;
+        paths.push_back(file.path);
+        if (const auto& stamp = look_->found[file.path].stamp) entries.push_back({file.path, *stamp, false});
+        const std::vector<platform::StampedEntry> maps = mapEntries(file, look_->found);
+        entries.insert(entries.end(), maps.begin(), maps.end());
+    }
+    const auto actions = rules_.look(entries, now, [](const std::string& path) { return statedModelLength(path); });
+    pending_.assign(actions.begin(), actions.end());
+    lastFound_ = std::move(look_->found);
+    look_.reset();
+    ownChange_.clear();
+}
+
+void OpenedScene::actOnPending() {
+    using Kind = ReloadRules::Action::Kind;
     bool changed = false;
-    for (Opened& file : files_) {
-        const auto stamp = platform::fileStamp(file.path);
-        bool mapChanged = false;
-        for (const Opened::Map& map : file.maps) {
-            // A map saved again, or another file taken for it: the named one
-            // come, or a namesake in its place.
-            const std::string taken = texture::mapFileTaken(map.named);
-            if (taken != map.file || platform::fileStamp(taken) != map.stamp) mapChanged = true;
-        }
-        if (stamp == file.taken && !mapChanged) {
-            file.pending.reset();
-            file.pendingLooks = 0;
-            continue;
-        }
-        if (!stamp) {  // gone: what is on screen goes too
-            if (file.model) {
+    bool loaded = false;
+    while (!loaded && !pending_.empty()) {
+        const ReloadRules::Action action = std::move(pending_.front());
+        pending_.pop_front();
+        const std::string path = action.name.substr(0, action.name.find(kKeyCut));
+        const bool ownChange = std::find(ownChange_.begin(), ownChange_.end(), path) != ownChange_.end();
+        if (isModelKey(action.name)) ownChange_.push_back(path);
+        // A model read again for its own file in this look has its maps' new
+        // versions too; one still being written takes them when it is read.
+        if (action.kind == Kind::Wait || (action.kind == Kind::MapChanged && ownChange)) continue;
+        for (Opened& file : files_) {
+            if (file.path != path) continue;
+            if (action.kind == Kind::Drop) {  // gone: what is on screen goes too
+                if (!file.model) continue;
                 platform::printLine("[3DS] Model '" + file.path + "' removed");
                 file.model->releaseGlNames();
                 file.model.reset();
                 file.maps.clear();
                 changed = true;
+                continue;
             }
-            file.taken.reset();
-            continue;
+            // A file that was not there before is simply loaded: its lines say so.
+            if (action.kind == Kind::MapChanged)
+                platform::printLine("[3DS] Map of '" + file.path + "' changed");
+            else if (action.kind == Kind::Reload)
+                platform::printLine("[3DS] Model '" + file.path + "' changed");
+            // A broken version leaves the old one, and the versions of its maps the look saw.
+            if (load(file)) changed = true;
+            else rules_.taken(mapEntries(file, lastFound_));
+            loaded = true;
         }
-        // A new version is taken once it looks whole: as long as its first
-        // chunk says, or unchanged over kStillLooks looks.
-        if (stamp != file.pending) {
-            file.pending = stamp;
-            file.pendingLooks = 0;
-        }
-        ++file.pendingLooks;
-        const auto stated = statedModelLength(file.path);
-        const bool whole = stamp != file.taken && stated && *stated == stamp->size;
-        if (!whole && file.pendingLooks < kStillLooks) continue;
-        // A file that was not there before is simply loaded: its lines say so.
-        if (stamp == file.taken)
-            platform::printLine("[3DS] Map of '" + file.path + "' changed");
-        else if (file.taken)
-            platform::printLine("[3DS] Model '" + file.path + "' changed");
-        file.taken = stamp;
-        file.pending.reset();
-        file.pendingLooks = 0;
-        if (load(file)) changed = true;
-        else remember(file);  // a broken version: the old one stays, its maps noted as they are now
     }
     if (changed) rebuild(false);
 }

@@ -1,35 +1,44 @@
 // Models opened by path: loaded from where they are, drawn at their own
 // origins, framed, solid on an endless floor in walk units (framing.h), and
 // watched: a new version of a file or of one of its maps is loaded in its
-// place, a removed file disappears, a file that appears is taken up. GL,
-// no GLUT.
+// place, a removed file disappears, a file that appears is taken up, by the
+// rules the watch on data/ follows (ReloadRules) at their own pace. GL, no
+// GLUT.
 #pragma once
 
 #include <array>
 #include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "app/library/reload_rules.h"
 #include "app/opened/framing.h"
 #include "app/walk/body.h"
 #include "app/walk/camera.h"
 #include "app/walk/solid_world.h"
 #include "model/model_types.h"
 #include "platform/file_stamp.h"
+#include "platform/path_lookup.h"
 
 class OpenedScene {
 public:
     using Clock = std::chrono::steady_clock;
     // How often the opened files and their maps are looked at.
-    static constexpr Clock::duration kLookEvery = std::chrono::milliseconds(250);
-    // A changed file is taken once its stamp has held this many looks, or
-    // at once when a model file has the length its first chunk states.
-    static constexpr int kStillLooks = 2;
+    static constexpr Clock::duration kLookEvery = ReloadRules::kOpenedFiles.lookEvery;
+    // A look stops for the idle step once this has passed, checked after
+    // each path and every kEntriesPerCheck entries of a folder read: a
+    // hundred missing maps in a folder of thousands never cost one frame much.
+    static constexpr Clock::duration kStepBudget = std::chrono::microseconds(500);
+    static constexpr std::size_t kEntriesPerCheck = 64;
 
-    OpenedScene(CameraState& camera, WalkArea& walkArea) : camera_(camera), walkArea_(walkArea) {}
+    OpenedScene(CameraState& camera, WalkArea& walkArea);
 
     // Loads each file, its maps with the modern loaders (the loader's line
     // naming the path as given, then
@@ -38,8 +47,19 @@ public:
     void open(const std::vector<std::string>& files, Clock::time_point now);
     bool active() const { return active_; }
 
-    // Called every idle cycle: looks at the files every kLookEvery.
+    // Called every idle cycle: carries out the next decision of the last
+    // look (at most one model loaded), else goes on with the look under way
+    // for at most kStepBudget, else begins one when kLookEvery has passed
+    // since the last began. Each path is stamped once a look, each folder
+    // read at most once (for a name in another letter case, or a missing
+    // map's namesakes).
     void look(Clock::time_point now);
+    // Whether a look is under way, or its decisions still wait for steps.
+    bool lookUnderWay() const { return look_ != nullptr || !pending_.empty(); }
+
+    // Called right after the loader has read a model file, before the model
+    // is used: what may happen to its files while it loads, for tests.
+    void onModelRead(std::function<void(const std::string& path)> hook) { modelRead_ = std::move(hook); }
 
     const opened::Scale& scale() const { return scale_; }
     const SolidBody& body() const { return body_; }
@@ -62,21 +82,41 @@ public:
         std::string path;                 // as given
         std::string name;                 // its bare file name
         std::unique_ptr<Model3DS> model;  // null while nothing is loaded
-        std::optional<platform::FileStamp> taken;    // the version loaded (or refused)
-        std::optional<platform::FileStamp> pending;  // a newer one, not yet taken
-        int pendingLooks = 0;
-        struct Map {
-            std::string named;  // as the model names it, beside the model
-            std::string file;   // the file taken for it: the named one or its namesake
-            std::optional<platform::FileStamp> stamp;  // of `file`, as loaded
-        };
-        std::vector<Map> maps;
+        std::vector<std::string> maps;    // as the model names them, beside it, each once
     };
     const std::vector<Opened>& files() const { return files_; }
 
 private:
-    bool load(Opened& file);  // true when a version was loaded in
-    void remember(Opened& file);
+    // What a look found at a path: the file taken for it (a map's namesake)
+    // and that file's stamp, none when nothing is there.
+    struct Found {
+        std::string taken;
+        std::optional<platform::FileStamp> stamp;
+    };
+    // A look under way: the paths to stamp, models' then maps', each once.
+    struct Look {
+        platform::PathLookup paths;
+        std::vector<std::string> models;
+        std::vector<std::string> maps;
+        std::size_t next = 0;  // the first not answered, counted over both
+        std::unordered_map<std::string, Found> found;
+    };
+    // Answers the next path of `look`, or names the folder to read first.
+    std::optional<std::string> answerNext(Look& look);
+    void finishLook(Clock::time_point now);
+    // Carries out pending decisions until one has loaded a model.
+    void actOnPending();
+
+    // Loads the file. Its maps' versions are noted as found before the
+    // load (by the last look, or for names read from the file first), so
+    // that a map saved while the model loads is taken up at the next looks.
+    // True when a version was loaded in.
+    bool load(Opened& file);
+    // What is at the map `named` now, its folders read whole through `paths`.
+    static Found foundNow(const std::string& named, platform::PathLookup& paths);
+    // The versions of the maps the file's model names, as rules entries.
+    std::vector<platform::StampedEntry> mapEntries(const Opened& file,
+                                                   const std::unordered_map<std::string, Found>& found) const;
     // Bounds, walk circle, floor and solid world from the models loaded now;
     // `frame` puts the eye at its start.
     void rebuild(bool frame);
@@ -92,6 +132,12 @@ private:
     std::unique_ptr<SolidWorld> world_;
     bool worldStale_ = true;
     Clock::time_point nextLook_{};
+    ReloadRules rules_;
+    std::unique_ptr<Look> look_;
+    std::unordered_map<std::string, Found> lastFound_;  // by path, as the last finished look found them
+    std::deque<ReloadRules::Action> pending_;
+    std::vector<std::string> ownChange_;  // models whose own file the last look saw changed
+    std::function<void(const std::string&)> modelRead_;
 };
 
 extern OpenedScene openedScene;  // over the program's camera and walk area

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/posix/case_lookup_reads.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -29,6 +30,7 @@ bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 // The entry of `folder` whose name equals `name` ignoring ASCII case, if any.
 std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    countCaseLookupFolderRead();
     if (dir == nullptr) return std::nullopt;
     std::optional<std::string> found;
     while (const dirent* entry = readdir(dir)) {
