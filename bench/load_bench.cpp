@@ -24,7 +24,7 @@
 
 #include "model/chunk_ids.h"
 #include "model/model_types.h"
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 #include "tools/writers/model_writer.h"
 
 namespace {
@@ -158,8 +158,8 @@ Figures loadReal(const std::string& path) {
 
 Figures loadReference(const std::string& path) {
     const Stopwatch watch;
-    const platform::MappedFile file(path);
-    if (file.status() != platform::MappedFile::Status::Mapped) return {};
+    const platform::FileBytes file(path);
+    if (file.status() != platform::FileBytes::Status::Read) return {};
     ReferenceLoader reference(file.data());
     reference.walk(0, file.size());
     for (MeshObject& mesh : reference.meshes) mesh.finishMesh();
@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
     }
 
     for (const std::string& path : files) {
-        const platform::MappedFile probe(path);
+        const platform::FileBytes probe(path);
         const std::size_t bytes = probe.size();
         if (!only.empty()) {
             const double before = residentMB();

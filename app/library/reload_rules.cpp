@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "model/chunk_ids.h"
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 #include "platform/text.h"
 
 namespace {
@@ -92,8 +92,8 @@ std::vector<ReloadRules::Action> ReloadRules::look(const std::vector<platform::S
 }
 
 std::optional<std::uint64_t> statedModelLength(const std::string& path) {
-    const platform::MappedFile file(path);
-    if (file.status() != platform::MappedFile::Status::Mapped || file.size() < kChunkHeaderBytes) return std::nullopt;
+    const platform::FileBytes file(path, kChunkHeaderBytes);
+    if (file.status() != platform::FileBytes::Status::Read || file.size() < kChunkHeaderBytes) return std::nullopt;
     const unsigned char* bytes = file.data();
     const auto id = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
     if (id != static_cast<std::uint16_t>(ChunkId::Main)) return std::nullopt;
