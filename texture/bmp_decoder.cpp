@@ -119,13 +119,32 @@ DecodedImage decodeRleBmp(const ByteView& file, std::uint32_t compression, const
     return image;
 }
 
+// Whether the file holds every pixel byte stb_image's BMP decoder reads: rows
+// from the pixel offset, each padded to 4 bytes but the last, which may end
+// at its last pixel. Called once stb_image has taken the header (size 12:
+// 16-bit width and height at 18 and 20, bits at 24; else 32-bit at 18 and
+// 22, bits at 28, where a negative height is a top-down file).
+bool holdsEveryPixel(const unsigned char* data, std::size_t size) {
+    const ByteView file(data, size);
+    const bool core = file.u32(14) == 12;
+    const std::uint64_t width = core ? file.u16(18) : std::uint64_t(std::uint32_t(file.i32(18)));
+    const std::int64_t signedHeight = core ? std::int64_t{file.u16(20)} : file.i32(22);
+    const std::uint64_t height = std::uint64_t(signedHeight < 0 ? -signedHeight : signedHeight);
+    const std::uint64_t bits = file.u16(core ? 24 : 28);
+    if (height == 0) return true;
+    const std::uint64_t rowBytes = (width * bits + 7) / 8;
+    const std::uint64_t stride = (rowBytes + 3) / 4 * 4;
+    return file.has(file.u32(10), stride * (height - 1) + rowBytes);
+}
+
 }  // namespace
 
 DecodedImage decodeBmp(const unsigned char* data, std::size_t size, const DecodeLimits& limits) {
     const ByteView file(data, size);
     const std::uint32_t compression = file.has(0, 54) ? file.u32(30) : 0;
     if (compression == kRle8 || compression == kRle4) return decodeRleBmp(file, compression, limits);
-    return detail::decodeThroughStb(data, size, limits, stbi_info_from_memory, stbi_load_from_memory, stbi_image_free);
+    return detail::decodeThroughStb(data, size, limits, holdsEveryPixel, stbi_info_from_memory, stbi_load_from_memory,
+                                    stbi_image_free);
 }
 
 }  // namespace texture

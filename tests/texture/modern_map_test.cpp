@@ -376,6 +376,24 @@ TEST_F(ModernMapTest, EveryPrefixIsRefusedAsTruncatedUntilThePixelsAreWhole) {
         // Without its end-of-bitmap code (2 bytes): the last row's end of line closes the picture.
         {".bmp", map_files::bmpRle(upsideDown(picture), 8), "[BMP] ERROR: Texture '{}' is truncated",
          "[BMP] Texture '{}' loaded", map_files::bmpRle(upsideDown(picture), 8).size() - 2},
+        // The kinds stb_image decodes, which reads nothing past the last pixel
+        // and would take a cut file: rows of 16 and 8 bytes, 32 bits a pixel.
+        {".bmp", map_files::bmpPalette(picture, 8), "[BMP] ERROR: Texture '{}' is truncated",
+         "[BMP] Texture '{}' loaded", map_files::bmpPalette(picture, 8).size()},
+        {".bmp", map_files::bmpPalette(stripes(16, 8, 3), 4), "[BMP] ERROR: Texture '{}' is truncated",
+         "[BMP] Texture '{}' loaded", map_files::bmpPalette(stripes(16, 8, 3), 4).size()},
+        {".bmp", map_files::bmp16(picture), "[BMP] ERROR: Texture '{}' is truncated", "[BMP] Texture '{}' loaded",
+         map_files::bmp16(picture).size()},
+        {".tga", map_files::tgaGrey(picture), "[TGA] ERROR: Texture '{}' is truncated", "[TGA] Texture '{}' loaded",
+         map_files::tgaGrey(picture).size()},
+        {".tga", map_files::tga16(picture), "[TGA] ERROR: Texture '{}' is truncated", "[TGA] Texture '{}' loaded",
+         map_files::tga16(picture).size()},
+        {".tga", map_files::tgaRle(picture), "[TGA] ERROR: Texture '{}' is truncated", "[TGA] Texture '{}' loaded",
+         map_files::tgaRle(picture).size()},
+        {".tga", map_files::tgaColourMapped(picture, false), "[TGA] ERROR: Texture '{}' is truncated",
+         "[TGA] Texture '{}' loaded", map_files::tgaColourMapped(picture, false).size()},
+        {".tga", map_files::tgaColourMapped(picture, true), "[TGA] ERROR: Texture '{}' is truncated",
+         "[TGA] Texture '{}' loaded", map_files::tgaColourMapped(picture, true).size()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extension);
