@@ -29,7 +29,19 @@ public:
     // largest such position are not part of the stream.
     ChunkStream(const unsigned char* data, std::size_t size)
         : data_(data), size_(std::min<std::size_t>(size, std::numeric_limits<std::int32_t>::max())) {}
-    explicit ChunkStream(const platform::FileBytes& file) : ChunkStream(file.data(), file.size()) {}
+    // Over a file's bytes, whose pages releaseRead() can hand back.
+    explicit ChunkStream(const platform::FileBytes& file) : ChunkStream(file.data(), file.size()) { file_ = &file; }
+
+    // Hands the file's pages before the furthest read back to the system.
+    // Every seek goes to the furthest read or beyond (the walk never goes
+    // back over bytes it read), so nothing before it is read again; every
+    // list before it has been copied out. On a large file this keeps the
+    // copy of the file from adding its whole size to the arrays built from it.
+    void releaseRead() {
+        if (file_ == nullptr || furthest_ <= released_) return;
+        file_->release(released_, furthest_);
+        released_ = furthest_;
+    }
 
     // The position, or -1 once a read has failed.
     std::int64_t tell() const { return failed_ ? -1 : static_cast<std::int64_t>(pos_); }
@@ -118,6 +130,8 @@ private:
     std::size_t size_;
     std::size_t pos_ = 0;
     std::size_t furthest_ = 0;
+    const platform::FileBytes* file_ = nullptr;
+    std::size_t released_ = 0;
     bool failed_ = false;
     bool eof_ = false;
 };
