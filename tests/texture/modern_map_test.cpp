@@ -281,6 +281,8 @@ TEST_F(ModernMapTest, BrokenMapsAreRefusedWithTheirLine) {
     badCrc[idatAt(png) + 8 + 5] ^= 0x10;  // a byte of the compressed pixels
     Bytes zeroWidth = withPngSize(png, 0, 8);
     const Bytes rle = map_files::bmpRle(gradient(16, 8, 3), 8);
+    Bytes pastPalette = map_files::bmpPalette(stripes(16, 8, 3), 8);  // 8 entries
+    pastPalette[pastPalette[10] + 5] = 200;  // a pixel of the bottom row (the offset is below 256)
     Bytes hugeBmp = map_files::bmp16(fullChannels(4, 4));
     patch32(hugeBmp, 18, 20000);
     patch32(hugeBmp, 22, 20000);
@@ -305,6 +307,8 @@ TEST_F(ModernMapTest, BrokenMapsAreRefusedWithTheirLine) {
         {"JPEG bomb", "bomb.jpg", withJpegSize(jpeg, 60000, 60000),
          {"[JPG] ERROR: Texture '{}' is 60000 x 60000, larger than the viewer takes"}},
         {"RLE BMP cut short", "cut.bmp", prefix(rle, rle.size() - 40), {"[BMP] ERROR: Texture '{}' is truncated"}},
+        {"BMP indexing past its palette", "index.bmp", pastPalette,
+         {"[BMP] ERROR: Texture '{}' is not a readable BMP image"}},
         {"16-bit BMP of 20000 x 20000", "huge.bmp", hugeBmp,
          {"[BMP] ERROR: Texture '{}' is 20000 x 20000, larger than the viewer takes"}},
         {"no map kind", "anim.gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0},
