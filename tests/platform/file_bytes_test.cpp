@@ -111,6 +111,28 @@ TEST(FileBytes, KeepsTheBytesReadWhenTheFileIsCutAfterwards) {
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), file.data())) << "written again";
 }
 
+// A release hands back whole pages inside the range only: every byte before
+// and after it stays, whatever the range (none of it page-aligned, reaching
+// past the end, empty the wrong way round).
+TEST(FileBytes, ReleaseLeavesTheBytesOutsideItsRange) {
+    TempDir dir;
+    writers::Bytes bytes(5 * 65536 + 123);  // whole pages of every usual size, and a part page
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    const std::string path = dir.write("large.3ds", bytes);
+    const std::size_t n = bytes.size();
+    const struct {
+        std::size_t from, to;
+    } ranges[] = {{0, n}, {1, n - 1}, {n / 3, n / 2}, {4095, 4096 + 4097}, {100, n + 1000000}, {n, 0}, {n, n + 4096}};
+    for (const auto& range : ranges) {
+        const platform::FileBytes file(path);
+        ASSERT_EQ(file.size(), n);
+        file.release(range.from, range.to);
+        const std::size_t from = std::min(range.from, n), to = std::max(from, std::min(range.to, n));
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + from, file.data())) << range.from << ".." << range.to;
+        EXPECT_TRUE(std::equal(bytes.begin() + to, bytes.end(), file.data() + to)) << range.from << ".." << range.to;
+    }
+}
+
 TEST(FileBytes, ReadsNoMoreThanItIsAsked) {
     TempDir dir;
     const writers::Bytes bytes = {0x4D, 0x4D, 9, 0, 0, 0, 1, 2, 3};
