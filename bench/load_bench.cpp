@@ -1,9 +1,10 @@
 // Load benchmark: times the real model loader on the .3ds files given, next
-// to a reference that only maps the file, copies each list once into fresh
+// to a reference that only reads the file, copies each list once into fresh
 // arrays and runs the same mesh finishing. Also writes the large grid model.
 //
 //   load_bench [--repeat N] [--only real|reference] FILE.3ds...
 //   load_bench --generate OUT.3ds [--objects N] [--vertices N] [--triangles N]
+//   load_bench --generate-scene-like OUT.3ds
 //
 // With --only, the one load also reports the process's peak resident memory
 // next to the bytes the loaded model's arrays hold.
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -24,7 +26,7 @@
 
 #include "model/chunk_ids.h"
 #include "model/model_types.h"
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 #include "tools/writers/model_writer.h"
 
 namespace {
@@ -158,8 +160,8 @@ Figures loadReal(const std::string& path) {
 
 Figures loadReference(const std::string& path) {
     const Stopwatch watch;
-    const platform::MappedFile file(path);
-    if (file.status() != platform::MappedFile::Status::Mapped) return {};
+    const platform::FileBytes file(path);
+    if (file.status() != platform::FileBytes::Status::Read) return {};
     ReferenceLoader reference(file.data());
     reference.walk(0, file.size());
     for (MeshObject& mesh : reference.meshes) mesh.finishMesh();
@@ -223,6 +225,11 @@ int main(int argc, char** argv) {
             repeat = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--only" && i + 1 < argc) {
             only = argv[++i];
+        } else if (arg == "--generate-scene-like" && i + 1 < argc) {
+            const writers::Bytes bytes = writers::sceneLikeModel({});
+            if (!writers::writeFile(argv[i + 1], bytes)) return 1;
+            std::printf("wrote %s: %zu bytes, shaped like an exported scene\n", argv[i + 1], bytes.size());
+            return 0;
         } else if (arg == "--generate" && i + 1 < argc) {
             generateTo = argv[++i];
         } else if (arg == "--objects" && i + 1 < argc) {
@@ -239,7 +246,8 @@ int main(int argc, char** argv) {
     if (files.empty()) {
         std::fprintf(stderr,
                      "usage: load_bench [--repeat N] [--only real|reference] FILE.3ds...\n"
-                     "       load_bench --generate OUT.3ds [--objects N] [--vertices N] [--triangles N]\n");
+                     "       load_bench --generate OUT.3ds [--objects N] [--vertices N] [--triangles N]\n"
+                     "       load_bench --generate-scene-like OUT.3ds\n");
         return 2;
     }
 
@@ -252,8 +260,8 @@ int main(int argc, char** argv) {
     }
 
     for (const std::string& path : files) {
-        const platform::MappedFile probe(path);
-        const std::size_t bytes = probe.size();
+        std::error_code error;
+        const auto bytes = static_cast<std::size_t>(std::filesystem::file_size(path, error));
         if (!only.empty()) {
             const double before = residentMB();
             const Figures f = only == "reference" ? loadReference(path) : loadReal(path);

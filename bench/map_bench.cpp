@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "bench/osmesa_context.h"
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 #include "tests/texture/map_files.h"
 #include "texture/map_decode.h"
 #include "texture/modern_map.h"
@@ -107,8 +107,8 @@ writers::Picture photo(int size) {
 }
 
 texture::DecodedImage decodeFile(const std::string& path, bool png) {
-    const platform::MappedFile file(path);
-    if (file.status() != platform::MappedFile::Status::Mapped) return {};
+    const platform::FileBytes file(path);
+    if (file.status() != platform::FileBytes::Status::Read) return {};
     const texture::DecodeLimits limits;
     return png ? texture::decodePng(file.data(), file.size(), limits)
                : texture::decodeJpeg(file.data(), file.size(), limits);

@@ -94,6 +94,19 @@ hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/opening.js
     -n data "cd $work/open_data && FIRST_FRAME_LOG=$work/cpu_opening_data.log LD_PRELOAD=$shim $build/dolmira" \
     >/dev/null
 
+# The same with a model shaped like an exported scene (256 objects, 40
+# materials, smoothing groups, local axes, a keyframer section; 3.6 MB, no
+# maps), named as the demo's land so that the classic start draws it too,
+# by its path and in data/, and the empty data/ for the floor.
+mkdir -p "$work/open_like_path" "$work/open_like_data/data"
+"$bin/load_bench" --generate-scene-like "$work/open_like_path/land.3ds" >/dev/null
+cp "$work/open_like_path/land.3ds" "$work/open_like_data/data/"
+hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/opening_like.json" \
+    -n path "cd $work/open_like_path && FIRST_FRAME_LOG=$work/cpu_openlike_path.log LD_PRELOAD=$shim $build/dolmira land.3ds" \
+    -n data "cd $work/open_like_data && FIRST_FRAME_LOG=$work/cpu_openlike_data.log LD_PRELOAD=$shim $build/dolmira" \
+    -n empty "cd $work/empty && FIRST_FRAME_LOG=$work/cpu_openlike_empty.log LD_PRELOAD=$shim $build/dolmira" \
+    >/dev/null
+
 # What the scene file adds to start-up in the viewer itself: ended where it
 # enters its main loop, right after reading the file, before any frame.
 hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/layout_startup.json" \

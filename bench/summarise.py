@@ -27,7 +27,7 @@ def cpu_lines(name):
 def cpu_times(name):
     # /usr/bin/time logs user and system; the start-up probe logs processor
     # times at three moments, the last of them the whole.
-    if name.startswith(("startup_", "opening_")):
+    if name.startswith(("startup_", "opening_", "openlike_")):
         return [fields[-1] for fields in cpu_lines(name)]
     return [sum(fields) for fields in cpu_lines(name)]
 
@@ -106,6 +106,18 @@ print("\nOpening a model by its path against data/ holding it alone, to the seco
 rows = results("opening.json", "opening")
 for name, row in rows.items():
     print(f"    {name:10s} wall {spread(row['wall'])} | cpu {spread(row['cpu'])}")
+for kind in ("wall", "cpu"):
+    print(f"    {kind:4s} path/data {verdict(ratio(rows, 'path', 'data', kind), 1.05)}")
+
+print("\nThe same with a model shaped like an exported scene (3.6 MB, no maps), and an empty data/")
+rows = results("opening_like.json", "openlike")
+for name, row in rows.items():
+    print(f"    {name:10s} wall {spread(row['wall'])} | cpu {spread(row['cpu'])}")
+    stages = cpu_lines(f"openlike_{name}")
+    if stages:
+        loaded, first, shown = (statistics.median(column) * 1e3 for column in zip(*stages))
+        print(f"    {name:10s} cpu by stage, medians: loaded {loaded:.0f} ms, first frame (records the lists) "
+              f"+{first - loaded:.0f} ms, second frame +{shown - first:.0f} ms")
 for kind in ("wall", "cpu"):
     print(f"    {kind:4s} path/data {verdict(ratio(rows, 'path', 'data', kind), 1.05)}")
 

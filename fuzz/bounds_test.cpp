@@ -166,7 +166,7 @@ TEST(LargestFiles, HundredMegabyteModelLoadsWhole) {
     EXPECT_EQ(model->maxY, 6.0f);
     EXPECT_EQ(model->minZ, -255.0f);
     EXPECT_EQ(model->maxZ, 0.0f);
-    // The mapped file, the model's arrays (about 1.2 times the file) and one
+    // The file read whole, the model's arrays (about 1.2 times the file) and one
     // working mesh: well under four times the file.
     EXPECT_LT(growth, 4 * fileSize);
 }

@@ -1,4 +1,4 @@
-// A bounded reader over the bytes of one mapped model file, with the position,
+// A bounded reader over the bytes of one model file, with the position,
 // failed and end-of-file behaviour the chunk walk is written against: a read
 // that wants more bytes than remain moves to the end and leaves the stream
 // failed; a failed stream reports position -1 and ignores
@@ -18,7 +18,7 @@
 #include <span>
 
 #include "model/model_types.h"
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 
 static_assert(std::endian::native == std::endian::little,
               "model files are little-endian and are read with plain copies");
@@ -29,14 +29,14 @@ public:
     // largest such position are not part of the stream.
     ChunkStream(const unsigned char* data, std::size_t size)
         : data_(data), size_(std::min<std::size_t>(size, std::numeric_limits<std::int32_t>::max())) {}
-    // Over a mapped file, whose pages releaseRead() can hand back.
-    explicit ChunkStream(const platform::MappedFile& file) : ChunkStream(file.data(), file.size()) { file_ = &file; }
+    // Over a file's bytes, whose pages releaseRead() can hand back.
+    explicit ChunkStream(const platform::FileBytes& file) : ChunkStream(file.data(), file.size()) { file_ = &file; }
 
-    // Hands the file's pages before the furthest read back to the system:
-    // every list before it has been copied out, and pages a seek only passed
-    // over are kept for the walk that may come back to them. On a large file
-    // this keeps the mapping from adding its whole size to the arrays built
-    // from it. A walk that seeks back still reads the right bytes.
+    // Hands the file's pages before the furthest read back to the system.
+    // Every seek goes to the furthest read or beyond (the walk never goes
+    // back over bytes it read), so nothing before it is read again; every
+    // list before it has been copied out. On a large file this keeps the
+    // copy of the file from adding its whole size to the arrays built from it.
     void releaseRead() {
         if (file_ == nullptr || furthest_ <= released_) return;
         file_->release(released_, furthest_);
@@ -130,7 +130,7 @@ private:
     std::size_t size_;
     std::size_t pos_ = 0;
     std::size_t furthest_ = 0;
-    const platform::MappedFile* file_ = nullptr;
+    const platform::FileBytes* file_ = nullptr;
     std::size_t released_ = 0;
     bool failed_ = false;
     bool eof_ = false;

@@ -1,4 +1,4 @@
-// The loading driver: maps one model file, checks its root chunk, runs the
+// The loading driver: reads one model file, checks its root chunk, runs the
 // chunk walk over the whole file and prints the one outcome line.
 #include <cstdint>
 #include <string>
@@ -7,7 +7,7 @@
 #include "model/chunk_stream.h"
 #include "model/model_types.h"
 #include "platform/console.h"
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 
 namespace {
 
@@ -31,15 +31,15 @@ void splitPath(Model3DS& model, const std::string& path) {
     model.name = path.substr(nameStart);
 }
 
-// Everything between opening and closing the file; the mapping is released
-// on return, whichever way the load ends.
+// Everything between reading the file and letting its bytes go, which
+// happens on return, whichever way the load ends.
 Outcome load(Model3DS& model, const std::string& path) {
-    const platform::MappedFile file(path);
+    const platform::FileBytes file(path);
     switch (file.status()) {
-        case platform::MappedFile::Status::Mapped: break;
-        case platform::MappedFile::Status::Empty: return Outcome::Empty;
-        case platform::MappedFile::Status::OpenFailed:
-        case platform::MappedFile::Status::MapFailed: return Outcome::CouldNotOpen;
+        case platform::FileBytes::Status::Read: break;
+        case platform::FileBytes::Status::Empty: return Outcome::Empty;
+        case platform::FileBytes::Status::OpenFailed:
+        case platform::FileBytes::Status::ReadFailed: return Outcome::CouldNotOpen;
     }
     splitPath(model, path);
 

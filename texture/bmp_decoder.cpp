@@ -119,13 +119,66 @@ DecodedImage decodeRleBmp(const ByteView& file, std::uint32_t compression, const
     return image;
 }
 
+// Whether the file holds every pixel byte stb_image's BMP decoder reads: rows
+// from the pixel offset, each padded to 4 bytes but the last, which may end
+// at its last pixel. Called once stb_image has taken the header (size 12:
+// 16-bit width and height at 18 and 20, bits at 24; else 32-bit at 18 and
+// 22, bits at 28, where a negative height is a top-down file).
+bool holdsEveryPixel(const unsigned char* data, std::size_t size) {
+    const ByteView file(data, size);
+    const bool core = file.u32(14) == 12;
+    const std::uint64_t width = core ? file.u16(18) : std::uint64_t(std::uint32_t(file.i32(18)));
+    const std::int64_t signedHeight = core ? std::int64_t{file.u16(20)} : file.i32(22);
+    const std::uint64_t height = std::uint64_t(signedHeight < 0 ? -signedHeight : signedHeight);
+    const std::uint64_t bits = file.u16(core ? 24 : 28);
+    if (height == 0) return true;
+    const std::uint64_t rowBytes = (width * bits + 7) / 8;
+    const std::uint64_t stride = (rowBytes + 3) / 4 * 4;
+    return file.has(file.u32(10), stride * (height - 1) + rowBytes);
+}
+
+// Whether every pixel of an uncompressed 1, 4 or 8-bit file names an entry
+// of its palette. stb_image reads the palette into a table it does not clear
+// first, so an index past the entries the file holds would show whatever
+// that memory held; such a file is refused instead. The palette is the
+// bytes between the header and the pixels, as stb_image counts it: 4 bytes
+// an entry (3 after a 12-byte header). Only rows the file holds are looked
+// at; a file cut short is refused by holdsEveryPixel.
+bool indicesWithinPalette(const ByteView& file) {
+    const std::uint32_t headerSize = file.u32(14);
+    const bool core = headerSize == 12;
+    const std::uint64_t bits = file.u16(core ? 24 : 28);
+    if (bits != 1 && bits != 4 && bits != 8) return true;  // no palette, or refused by stb_image
+    const std::uint64_t pixelOffset = file.u32(10);
+    const std::uint64_t paletteAt = core ? 38 : kFileHeaderSize + headerSize;
+    if (pixelOffset < paletteAt) return false;
+    const std::uint64_t entries = (pixelOffset - paletteAt) / (core ? 3 : 4);
+    if (entries >= (std::uint64_t{1} << bits)) return true;
+    const std::uint64_t width = core ? file.u16(18) : std::uint64_t(std::uint32_t(file.i32(18)));
+    const std::int64_t signedHeight = core ? std::int64_t{file.u16(20)} : file.i32(22);
+    const std::uint64_t height = std::uint64_t(signedHeight < 0 ? -signedHeight : signedHeight);
+    const std::uint64_t rowBytes = (width * bits + 7) / 8;
+    const std::uint64_t stride = (rowBytes + 3) / 4 * 4;
+    for (std::uint64_t y = 0; y < height && file.has(pixelOffset + y * stride, rowBytes); ++y) {
+        const std::uint64_t row = pixelOffset + y * stride;
+        for (std::uint64_t x = 0; x < width; ++x) {
+            const std::uint64_t bit = x * bits;
+            const unsigned index = (file.u8(row + bit / 8) >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+            if (index >= entries) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 DecodedImage decodeBmp(const unsigned char* data, std::size_t size, const DecodeLimits& limits) {
     const ByteView file(data, size);
     const std::uint32_t compression = file.has(0, 54) ? file.u32(30) : 0;
     if (compression == kRle8 || compression == kRle4) return decodeRleBmp(file, compression, limits);
-    return detail::decodeThroughStb(data, size, limits, stbi_info_from_memory, stbi_load_from_memory, stbi_image_free);
+    if (file.has(0, 54) && !indicesWithinPalette(file)) return DecodedImage{};  // NotReadable
+    return detail::decodeThroughStb(data, size, limits, holdsEveryPixel, stbi_info_from_memory, stbi_load_from_memory,
+                                    stbi_image_free);
 }
 
 }  // namespace texture

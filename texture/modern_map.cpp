@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 #include "platform/new_file.h"
 #include "platform/paths.h"
 #include "texture/bmp_texture_loader.h"
@@ -47,8 +47,8 @@ Kind kindOfName(std::string_view path) {
     return Kind::None;
 }
 
-Kind kindOfContent(const platform::MappedFile& file) {
-    if (file.status() != platform::MappedFile::Status::Mapped) return Kind::None;
+Kind kindOfContent(const platform::FileBytes& file) {
+    if (file.status() != platform::FileBytes::Status::Read) return Kind::None;
     switch (contentKind(file.data(), file.size())) {
     case ContentKind::Png: return Kind::Png;
     case ContentKind::Jpeg: return Kind::Jpeg;
@@ -70,11 +70,11 @@ std::string notReadableMessage(const LoaderWords& words, const std::string& path
     return tagged(words, " ERROR: Texture '" + path + "' is not a readable " + std::string(words.kind) + " image");
 }
 
-// Decodes with `decode`, uploads and prints the outcome. The mapping is
-// released once the pixels are decoded.
+// Decodes with `decode`, uploads and prints the outcome. The file's bytes
+// are let go once the pixels are decoded.
 template <typename Decode>
 void decodeAndUpload(const LoaderWords& words, const std::string& path, std::uint32_t textureName,
-                     std::optional<platform::MappedFile>& file, Decode decode) {
+                     std::optional<platform::FileBytes>& file, Decode decode) {
     using Status = DecodedImage::Status;
     DecodedImage image = decode(file->data(), file->size());
     file.reset();
@@ -124,7 +124,7 @@ std::string mapFileTaken(const std::string& path, const std::function<bool(const
 std::optional<std::uint32_t> loadModernMap(const std::string& named, const DecodeLimits& limits) {
     const std::string path = mapFileTaken(named);
     if (path != named) platform::printLine("[3DS] WARNING: Map '" + named + "' not found; taking '" + path + "'");
-    std::optional<platform::MappedFile> file(std::in_place, path);
+    std::optional<platform::FileBytes> file(std::in_place, path);
     const Kind byName = kindOfName(path);
     const Kind byContent = kindOfContent(*file);
     const Kind kind = byContent != Kind::None ? byContent : byName;
@@ -136,7 +136,7 @@ std::optional<std::uint32_t> loadModernMap(const std::string& named, const Decod
     const LoaderWords& words = wordsOf(kind);
     GLuint name = 0;
     glGenTextures(1, &name);
-    if (file->status() != platform::MappedFile::Status::Mapped || file->data() == nullptr) {
+    if (file->status() != platform::FileBytes::Status::Read || file->data() == nullptr) {
         platform::printLine(openFailureMessage(words, file->status(), path));
         return name;
     }

@@ -2,6 +2,13 @@
 // them compiles its own copy of stb_image restricted to its one format
 // (STBI_ONLY_BMP or STBI_ONLY_TGA, memory input only), so neither reaches
 // stb_image's other decoders; the caller passes that copy's functions.
+//
+// stb_image 2.27 does not report a read past the end of its input: its byte
+// reads give 0 there, and a failed block read leaves the pixels it was to
+// fill as they were, uninitialised heap memory (CVE-2023-45663, TGA). So each
+// caller also says whether the file holds every byte the decoder will read,
+// worked out from the header the way stb_image reads it, and a file that
+// does not is refused as truncated before stb_image sees it.
 #pragma once
 
 #include <algorithm>
@@ -14,10 +21,11 @@
 namespace texture::detail {
 
 // The header is read first (`info`), and the size judged against `limits`
-// before `load` sets memory aside. stb_image gives rows top first.
-template <typename Info, typename Load, typename Free>
-DecodedImage decodeThroughStb(const unsigned char* data, std::size_t size, const DecodeLimits& limits, Info info,
-                              Load load, Free release) {
+// and the bytes against `holdsAll` before `load` sets memory aside.
+// stb_image gives rows top first.
+template <typename HoldsAll, typename Info, typename Load, typename Free>
+DecodedImage decodeThroughStb(const unsigned char* data, std::size_t size, const DecodeLimits& limits,
+                              HoldsAll holdsAll, Info info, Load load, Free release) {
     using Status = DecodedImage::Status;
     DecodedImage image;
     if (size > std::size_t(INT_MAX)) {
@@ -35,6 +43,10 @@ DecodedImage decodeThroughStb(const unsigned char* data, std::size_t size, const
     image.height = static_cast<std::uint32_t>(height);
     if (!limits.allow(image.width, image.height)) {
         image.status = Status::TooLarge;
+        return image;
+    }
+    if (!holdsAll(data, size)) {
+        image.status = Status::Truncated;
         return image;
     }
     const int channels = components == 2 || components == 4 ? 4 : 3;

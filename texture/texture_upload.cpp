@@ -44,10 +44,10 @@ std::vector<unsigned char> bottomUpCopy(const ByteView& file, const PixelRows& r
     return copy;
 }
 
-Outcome mapAndUpload(const LoaderWords& words, const char* fileName, std::uint32_t textureName,
+Outcome readAndUpload(const LoaderWords& words, const char* fileName, std::uint32_t textureName,
                      const std::function<ImageLayout(const ByteView&)>& readHeader) {
-    const platform::MappedFile file(fileName);
-    if (file.status() != platform::MappedFile::Status::Mapped || file.data() == nullptr) {
+    const platform::FileBytes file(fileName);
+    if (file.status() != platform::FileBytes::Status::Read || file.data() == nullptr) {
         platform::printLine(openFailureMessage(words, file.status(), fileName));
         return Outcome::Refused;
     }
@@ -91,14 +91,14 @@ Outcome mapAndUpload(const LoaderWords& words, const char* fileName, std::uint32
 
 }  // namespace
 
-std::string openFailureMessage(const LoaderWords& words, platform::MappedFile::Status status,
+std::string openFailureMessage(const LoaderWords& words, platform::FileBytes::Status status,
                                std::string_view fileName) {
-    using Status = platform::MappedFile::Status;
+    using Status = platform::FileBytes::Status;
     switch (status) {
     case Status::Empty:
         return line(words, " ERROR: Texture '", fileName, "' is empty");
-    case Status::MapFailed:
-    case Status::Mapped:  // reached only for a mapping without a view
+    case Status::ReadFailed:
+    case Status::Read:  // reached only for bytes that are not there
         return line(words, " ERROR: Could not map '", fileName, "' in memory");
     case Status::OpenFailed:
         break;
@@ -150,7 +150,7 @@ bool rowsFit(const PixelRows& rows, std::size_t fileSize) {
 
 void loadTexture(const LoaderWords& words, const char* fileName, std::uint32_t textureName,
                  const std::function<ImageLayout(const ByteView&)>& readHeader) {
-    switch (mapAndUpload(words, fileName, textureName, readHeader)) {
+    switch (readAndUpload(words, fileName, textureName, readHeader)) {
     case Outcome::Refused:
         break;
     case Outcome::Loaded:

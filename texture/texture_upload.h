@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 #include "texture/byte_view.h"
 
 namespace texture {
@@ -21,8 +21,9 @@ struct LoaderWords {
     std::string_view kind;  // "BMP"
 };
 
-// The line for a file that could not be mapped; `status` is not Mapped.
-std::string openFailureMessage(const LoaderWords& words, platform::MappedFile::Status status,
+// The line for a file that could not be read; `status` is not Read. A read
+// that failed keeps the classic loaders' line for a mapping that failed.
+std::string openFailureMessage(const LoaderWords& words, platform::FileBytes::Status status,
                                std::string_view fileName);
 std::string invalidFormatMessage(const LoaderWords& words, std::string_view fileName);  // two lines
 std::string invalidDepthMessage(const LoaderWords& words, std::string_view fileName);
@@ -71,9 +72,9 @@ struct ImageLayout {
     bool topDown = false;  // rows stored top row first
 };
 
-// One whole load: maps `fileName`, lets `readHeader` judge the bytes, then
+// One whole load: reads `fileName`, lets `readHeader` judge the bytes, then
 // refuses, or uploads into `textureName`, and prints the outcome. A refused
-// file gets no OpenGL call; the mapping is released before the final line.
+// file gets no OpenGL call; the file's bytes are let go before the final line.
 void loadTexture(const LoaderWords& words, const char* fileName, std::uint32_t textureName,
                  const std::function<ImageLayout(const ByteView&)>& readHeader);
 

@@ -3,7 +3,7 @@
 #include "app/library/data_folder.h"
 #include "platform/console.h"
 #include "platform/folder_search.h"
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -50,17 +50,18 @@ std::optional<SceneFileWatch::Change> SceneFileWatch::look(Clock::time_point now
 
 std::optional<scenefile::Parsed> readSceneFile(const std::string& path,
                                                const std::function<bool(const std::string&)>& hasModel) {
-    // Mapping takes regular files only and never waits: a folder or a named
-    // pipe under the name is refused here.
-    const platform::MappedFile file(path);
+    // Reading takes regular files only and never waits: a folder or a named
+    // pipe under the name is refused here. One byte over the limit tells a
+    // file that is too large without reading all of it.
+    const platform::FileBytes file(path, scenefile::kMaxFileBytes + 1);
     std::string_view text;
     switch (file.status()) {
-        case platform::MappedFile::Status::Mapped:
+        case platform::FileBytes::Status::Read:
             text = {reinterpret_cast<const char*>(file.data()), file.size()};
             break;
-        case platform::MappedFile::Status::Empty: break;
-        case platform::MappedFile::Status::OpenFailed:
-        case platform::MappedFile::Status::MapFailed:
+        case platform::FileBytes::Status::Empty: break;
+        case platform::FileBytes::Status::OpenFailed:
+        case platform::FileBytes::Status::ReadFailed:
             platform::printLine("[SCENE] ERROR: Could not open '" + path + "': built-in layout used");
             return std::nullopt;
     }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "model/chunk_ids.h"
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 #include "platform/text.h"
 #include "texture/byte_view.h"
 
@@ -138,8 +138,8 @@ std::vector<ReloadRules::Action> ReloadRules::look(const std::vector<platform::S
 }
 
 std::optional<std::uint64_t> statedModelLength(const std::string& path) {
-    const platform::MappedFile file(path);
-    if (file.status() != platform::MappedFile::Status::Mapped || file.size() < kChunkHeaderBytes) return std::nullopt;
+    const platform::FileBytes file(path, kChunkHeaderBytes);
+    if (file.status() != platform::FileBytes::Status::Read || file.size() < kChunkHeaderBytes) return std::nullopt;
     const unsigned char* bytes = file.data();
     const auto id = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
     if (id != static_cast<std::uint16_t>(ChunkId::Main)) return std::nullopt;
@@ -149,8 +149,8 @@ std::optional<std::uint64_t> statedModelLength(const std::string& path) {
 
 std::vector<std::string> mapNamesIn(const std::string& path) {
     std::vector<std::string> names;
-    const platform::MappedFile file(path);
-    if (file.status() != platform::MappedFile::Status::Mapped) return names;
+    const platform::FileBytes file(path);
+    if (file.status() != platform::FileBytes::Status::Read) return names;
     const texture::ByteView bytes(file.data(), file.size());
     if (bytes.u16(0) != static_cast<std::uint16_t>(ChunkId::Main)) return names;
     collectMapNames(bytes, 0, bytes.size(), 0, names);

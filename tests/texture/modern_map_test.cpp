@@ -281,6 +281,8 @@ TEST_F(ModernMapTest, BrokenMapsAreRefusedWithTheirLine) {
     badCrc[idatAt(png) + 8 + 5] ^= 0x10;  // a byte of the compressed pixels
     Bytes zeroWidth = withPngSize(png, 0, 8);
     const Bytes rle = map_files::bmpRle(gradient(16, 8, 3), 8);
+    Bytes pastPalette = map_files::bmpPalette(stripes(16, 8, 3), 8);  // 8 entries
+    pastPalette[pastPalette[10] + 5] = 200;  // a pixel of the bottom row (the offset is below 256)
     Bytes hugeBmp = map_files::bmp16(fullChannels(4, 4));
     patch32(hugeBmp, 18, 20000);
     patch32(hugeBmp, 22, 20000);
@@ -305,6 +307,8 @@ TEST_F(ModernMapTest, BrokenMapsAreRefusedWithTheirLine) {
         {"JPEG bomb", "bomb.jpg", withJpegSize(jpeg, 60000, 60000),
          {"[JPG] ERROR: Texture '{}' is 60000 x 60000, larger than the viewer takes"}},
         {"RLE BMP cut short", "cut.bmp", prefix(rle, rle.size() - 40), {"[BMP] ERROR: Texture '{}' is truncated"}},
+        {"BMP indexing past its palette", "index.bmp", pastPalette,
+         {"[BMP] ERROR: Texture '{}' is not a readable BMP image"}},
         {"16-bit BMP of 20000 x 20000", "huge.bmp", hugeBmp,
          {"[BMP] ERROR: Texture '{}' is 20000 x 20000, larger than the viewer takes"}},
         {"no map kind", "anim.gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0},
@@ -376,6 +380,24 @@ TEST_F(ModernMapTest, EveryPrefixIsRefusedAsTruncatedUntilThePixelsAreWhole) {
         // Without its end-of-bitmap code (2 bytes): the last row's end of line closes the picture.
         {".bmp", map_files::bmpRle(upsideDown(picture), 8), "[BMP] ERROR: Texture '{}' is truncated",
          "[BMP] Texture '{}' loaded", map_files::bmpRle(upsideDown(picture), 8).size() - 2},
+        // The kinds stb_image decodes, which reads nothing past the last pixel
+        // and would take a cut file: rows of 16 and 8 bytes, 32 bits a pixel.
+        {".bmp", map_files::bmpPalette(picture, 8), "[BMP] ERROR: Texture '{}' is truncated",
+         "[BMP] Texture '{}' loaded", map_files::bmpPalette(picture, 8).size()},
+        {".bmp", map_files::bmpPalette(stripes(16, 8, 3), 4), "[BMP] ERROR: Texture '{}' is truncated",
+         "[BMP] Texture '{}' loaded", map_files::bmpPalette(stripes(16, 8, 3), 4).size()},
+        {".bmp", map_files::bmp16(picture), "[BMP] ERROR: Texture '{}' is truncated", "[BMP] Texture '{}' loaded",
+         map_files::bmp16(picture).size()},
+        {".tga", map_files::tgaGrey(picture), "[TGA] ERROR: Texture '{}' is truncated", "[TGA] Texture '{}' loaded",
+         map_files::tgaGrey(picture).size()},
+        {".tga", map_files::tga16(picture), "[TGA] ERROR: Texture '{}' is truncated", "[TGA] Texture '{}' loaded",
+         map_files::tga16(picture).size()},
+        {".tga", map_files::tgaRle(picture), "[TGA] ERROR: Texture '{}' is truncated", "[TGA] Texture '{}' loaded",
+         map_files::tgaRle(picture).size()},
+        {".tga", map_files::tgaColourMapped(picture, false), "[TGA] ERROR: Texture '{}' is truncated",
+         "[TGA] Texture '{}' loaded", map_files::tgaColourMapped(picture, false).size()},
+        {".tga", map_files::tgaColourMapped(picture, true), "[TGA] ERROR: Texture '{}' is truncated",
+         "[TGA] Texture '{}' loaded", map_files::tgaColourMapped(picture, true).size()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extension);

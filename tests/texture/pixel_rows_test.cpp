@@ -39,15 +39,15 @@ TEST(PixelRows, FitOnlyWhenEveryPaddedRowEndsInsideTheFile) {
     }
 }
 
-TEST(LoaderMessages, MappingFailuresNameTheFileInEachLoadersWords) {
-    using Status = platform::MappedFile::Status;
+TEST(LoaderMessages, ReadFailuresNameTheFileInEachLoadersWords) {
+    using Status = platform::FileBytes::Status;
     const texture::LoaderWords bmp{"[BMP]", "BMP"};
     const texture::LoaderWords tga{"[TGA]", "TGA"};
     EXPECT_EQ(texture::openFailureMessage(bmp, Status::OpenFailed, "a.bmp"), "[BMP] ERROR: Could not open 'a.bmp'");
     EXPECT_EQ(texture::openFailureMessage(tga, Status::Empty, "a.tga"), "[TGA] ERROR: Texture 'a.tga' is empty");
-    EXPECT_EQ(texture::openFailureMessage(bmp, Status::MapFailed, "a.bmp"),
+    EXPECT_EQ(texture::openFailureMessage(bmp, Status::ReadFailed, "a.bmp"),
               "[BMP] ERROR: Could not map 'a.bmp' in memory");
-    EXPECT_EQ(texture::openFailureMessage(tga, Status::MapFailed, "a.tga"),
+    EXPECT_EQ(texture::openFailureMessage(tga, Status::ReadFailed, "a.tga"),
               "[TGA] ERROR: Could not map 'a.tga' in memory");
 }
 

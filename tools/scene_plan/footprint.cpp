@@ -7,7 +7,7 @@
 
 #include "model/chunk_ids.h"
 #include "model/chunk_stream.h"
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 
 namespace plan {
 
@@ -126,12 +126,12 @@ Footprint readFootprint(std::span<const unsigned char> bytes) {
 }
 
 Footprint readFootprintFile(const std::string& path) {
-    const platform::MappedFile file(path);
+    const platform::FileBytes file(path);
     switch (file.status()) {
-        case platform::MappedFile::Status::Mapped: break;
-        case platform::MappedFile::Status::Empty: return {Footprint::Status::Empty, {}};
-        case platform::MappedFile::Status::OpenFailed:
-        case platform::MappedFile::Status::MapFailed: return {Footprint::Status::CouldNotOpen, {}};
+        case platform::FileBytes::Status::Read: break;
+        case platform::FileBytes::Status::Empty: return {Footprint::Status::Empty, {}};
+        case platform::FileBytes::Status::OpenFailed:
+        case platform::FileBytes::Status::ReadFailed: return {Footprint::Status::CouldNotOpen, {}};
     }
     return readFootprint({file.data(), file.size()});
 }

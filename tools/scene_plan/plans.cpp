@@ -11,7 +11,7 @@
 #include "app/walk/camera.h"
 #include "app/walk/vehicle.h"
 #include "platform/folder_search.h"
-#include "platform/mapped_file.h"
+#include "platform/file_bytes.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tools/demo_scene/scene_models.h"
@@ -301,10 +301,10 @@ std::string folderOf(const std::string& path) {
 }
 
 int drawScene(const std::string& sceneFile, const std::string& dataFolder, const std::string& out, std::ostream& err) {
-    const platform::MappedFile file(sceneFile);
+    const platform::FileBytes file(sceneFile, scenefile::kMaxFileBytes + 1);
     std::string text;
     switch (file.status()) {
-        case platform::MappedFile::Status::Mapped:
+        case platform::FileBytes::Status::Read:
             if (file.size() > scenefile::kMaxFileBytes) {
                 err << "scene_plan: '" << sceneFile << "' is larger than " << (scenefile::kMaxFileBytes >> 20)
                     << " MiB\n";
@@ -312,9 +312,9 @@ int drawScene(const std::string& sceneFile, const std::string& dataFolder, const
             }
             text.assign(reinterpret_cast<const char*>(file.data()), file.size());
             break;
-        case platform::MappedFile::Status::Empty: break;
-        case platform::MappedFile::Status::OpenFailed:
-        case platform::MappedFile::Status::MapFailed: err << "scene_plan: cannot read '" << sceneFile << "'\n"; return 1;
+        case platform::FileBytes::Status::Empty: break;
+        case platform::FileBytes::Status::OpenFailed:
+        case platform::FileBytes::Status::ReadFailed: err << "scene_plan: cannot read '" << sceneFile << "'\n"; return 1;
     }
     const ModelFolder folder(dataFolder);
     const scenefile::Parsed parsed =

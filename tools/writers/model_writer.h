@@ -52,4 +52,19 @@ struct GridModelShape {
 };
 Bytes gridModel(const GridModelShape& shape);
 
+// A model shaped like what modelling tools export for a scene: `objects`
+// small closed tubes of `rings` x `segments` vertices with texture
+// coordinates, spread over a 200 x 200 area, each in two or three of
+// `materials` material blocks (colours, shininess, transparency, shading);
+// every face list with its smoothing groups, every mesh with its local axes,
+// and a keyframer section with a node per object (pivot and one key each of
+// position, rotation and scale). Without maps. The default is about 3.6 MB.
+struct SceneLikeShape {
+    int objects = 256;
+    int materials = 40;
+    int rings = 12;
+    int segments = 24;
+};
+Bytes sceneLikeModel(const SceneLikeShape& shape);
+
 }  // namespace writers

@@ -1,10 +1,10 @@
-// The fuzz builds compile platform/posix/mapped_file.cpp with mmap, munmap
-// and madvise renamed to the functions below (guarded_posix_mapped_file.cpp).
-// Instead of mapping the file, they copy it into fresh pages placed so that
-// the file's last byte is the last byte before an inaccessible page: a read
-// one byte past the end faults at once, whoever makes it (our code, or GLU and
-// Mesa, which AddressSanitizer does not see into). A real mapping would hide
-// such reads in the readable zero padding of its last page.
+// The fuzz builds compile platform/posix/file_bytes.cpp with mmap and munmap
+// renamed to the functions below (guarded_posix_file_bytes.cpp). The pages a
+// file is read into are placed so that its last byte is the last byte before
+// an inaccessible page: a read one byte past the end faults at once, whoever
+// makes it (our code, or GLU and Mesa, which AddressSanitizer does not see
+// into). Whole pages of its own would hide such reads in the zeros after the
+// file's last byte.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -33,25 +33,18 @@ std::map<const void*, Allocation>& allocations() {
 
 }  // namespace
 
-extern "C" void* fuzz_guarded_mmap(void*, std::size_t length, int, int, int fd, off_t offset) {
+extern "C" void* fuzz_guarded_mmap(void*, std::size_t length, int, int, int, off_t) {
     if (length == 0) return MAP_FAILED;
     const std::size_t readable = roundUpToPages(length);
     const std::size_t total = readable + pageSize();
     void* base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return MAP_FAILED;
     unsigned char* pages = static_cast<unsigned char*>(base);
-    unsigned char* data = pages + (readable - length);
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = pread(fd, data + done, length - done, offset + static_cast<off_t>(done));
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    if (done != length || mprotect(pages + readable, pageSize(), PROT_NONE) != 0 ||
-        mprotect(pages, readable, PROT_READ) != 0) {
+    if (mprotect(pages + readable, pageSize(), PROT_NONE) != 0) {
         munmap(base, total);
         return MAP_FAILED;
     }
+    unsigned char* data = pages + (readable - length);
     allocations()[data] = {base, total};
     return data;
 }
@@ -63,7 +56,3 @@ extern "C" int fuzz_guarded_munmap(void* data, std::size_t) {
     allocations().erase(found);
     return result;
 }
-
-// Dropping pages of the copy would lose the bytes (they would read back as
-// zeros, not from the file), so advice is ignored.
-extern "C" int fuzz_guarded_madvise(void*, std::size_t, int) { return 0; }
