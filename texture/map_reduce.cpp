@@ -100,14 +100,15 @@ void reduceToFit(DecodedImage& image, const DecodeLimits& limits) {
     reduced.sourceWidth = image.sourceWidth;
     reduced.sourceHeight = image.sourceHeight;
     RowReducer reducer;
-    if (!reducer.start(reduced, image.width, image.height, image.channels, factor, false)) {
+    // Top row first, so that the blocks lie as they do for a picture reduced while decoded.
+    if (!reducer.start(reduced, image.width, image.height, image.channels, factor, true)) {
         image.status = Status::TooLarge;
         image.pixels.clear();
         image.pixels.shrink_to_fit();
         return;
     }
     const std::size_t stride = std::size_t(image.width) * std::size_t(image.channels);
-    for (std::uint32_t y = 0; y < image.height; ++y) reducer.addRow(image.pixels.data() + stride * y);
+    for (std::uint32_t y = image.height; y-- > 0;) reducer.addRow(image.pixels.data() + stride * y);
     image = std::move(reduced);
 }
 
