@@ -44,8 +44,11 @@ struct DecodeLimits {
     // The picture handed over: a larger image is reduced by halving both its
     // sides (a box filter) until its sides are at most `fitSide` (the GL's
     // GL_MAX_TEXTURE_SIZE) and its texture, each side taken to the power of
-    // two it is uploaded at, at most `fitPixels` texels. JPEG and PNG files
-    // (but interlaced ones) are reduced while they are decoded.
+    // two it is uploaded at, at most `fitPixels` texels. JPEG, PNG (but
+    // interlaced) and RLE BMP files are reduced while they are decoded;
+    // decodeBmp's other kinds and decodeTga give the file's own size, for
+    // reduceToFit: stb_image holds a picture whole, within maxPixels (an RLE
+    // TGA may declare far more pixels than its bytes; it is still bounded so).
     std::uint32_t fitSide = 0xFFFFFFFFu;
     std::uint64_t fitPixels = ~std::uint64_t{0};
 
@@ -94,8 +97,9 @@ ContentKind contentKind(const unsigned char* data, std::size_t size);
 
 // Box-filters the rows of a `width` x `height` image as they come, so that
 // only one row of sums is held beside the reduced picture. A pixel of the
-// picture is the rounded mean of the block of `factor` x `factor` pixels
-// (fewer at the right and last edges) it stands for.
+// picture is the rounded mean of the block of `factor` x `factor` pixels it
+// stands for, blocks counted from the top left (fewer pixels in those at the
+// right and bottom edges), whichever way the rows come.
 class RowReducer {
 public:
     // Sets aside the reduced picture in `image` (its pixels, width, height
@@ -109,7 +113,8 @@ public:
     void finish();
 
 private:
-    void flush();
+    std::uint32_t blockOf(std::uint32_t row) const;  // the reduced row, counted from the top
+    void flush(std::uint32_t block);
     DecodedImage* image_ = nullptr;
     std::uint32_t width_ = 0, height_ = 0, factor_ = 1, rowsIn_ = 0, blockRows_ = 0;
     int channels_ = 0;

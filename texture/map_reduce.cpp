@@ -49,22 +49,26 @@ bool RowReducer::start(DecodedImage& image, std::uint32_t width, std::uint32_t h
     return true;
 }
 
+std::uint32_t RowReducer::blockOf(std::uint32_t row) const {
+    return (topFirst_ ? row : height_ - 1 - row) / factor_;
+}
+
 void RowReducer::addRow(const unsigned char* row) {
     if (rowsIn_ >= height_) return;
+    // Blocks are counted from the top row whichever way the rows come.
+    if (blockRows_ > 0 && blockOf(rowsIn_) != blockOf(rowsIn_ - 1)) flush(blockOf(rowsIn_ - 1));
     const auto c = static_cast<std::size_t>(channels_);
     for (std::uint32_t x = 0; x < width_; ++x) {
         std::uint64_t* sum = sums_.data() + std::size_t(x / factor_) * c;
         const unsigned char* pixel = row + std::size_t(x) * c;
         for (std::size_t k = 0; k < c; ++k) sum[k] += pixel[k];
     }
-    ++rowsIn_;
-    if (++blockRows_ == factor_ || rowsIn_ == height_) flush();
+    ++blockRows_;
+    if (++rowsIn_ == height_) flush(blockOf(rowsIn_ - 1));
 }
 
-void RowReducer::flush() {
-    if (blockRows_ == 0) return;
-    const std::uint32_t block = (rowsIn_ - 1) / factor_;  // the reduced row, counted as the rows came
-    const std::uint32_t outRow = topFirst_ ? image_->height - 1 - block : block;
+void RowReducer::flush(std::uint32_t block) {
+    const std::uint32_t outRow = image_->height - 1 - block;  // the picture is stored bottom row first
     const auto c = static_cast<std::size_t>(channels_);
     unsigned char* out = image_->pixels.data() + std::size_t(outRow) * image_->width * c;
     for (std::uint32_t x = 0; x < image_->width; ++x) {
@@ -100,15 +104,14 @@ void reduceToFit(DecodedImage& image, const DecodeLimits& limits) {
     reduced.sourceWidth = image.sourceWidth;
     reduced.sourceHeight = image.sourceHeight;
     RowReducer reducer;
-    // Top row first, so that the blocks lie as they do for a picture reduced while decoded.
-    if (!reducer.start(reduced, image.width, image.height, image.channels, factor, true)) {
+    if (!reducer.start(reduced, image.width, image.height, image.channels, factor, false)) {
         image.status = Status::TooLarge;
         image.pixels.clear();
         image.pixels.shrink_to_fit();
         return;
     }
     const std::size_t stride = std::size_t(image.width) * std::size_t(image.channels);
-    for (std::uint32_t y = image.height; y-- > 0;) reducer.addRow(image.pixels.data() + stride * y);
+    for (std::uint32_t y = 0; y < image.height; ++y) reducer.addRow(image.pixels.data() + stride * y);
     image = std::move(reduced);
 }
 

@@ -279,21 +279,26 @@ struct ReducedCase {
 };
 
 // The decoders' reduced pictures against the box filter worked out above:
-// PNG rows reduced as they come (and an interlaced PNG afterwards), JPEG at
-// 1/2, 1/4, 1/8 by its own scaled decode and beyond by the box filter over
-// those rows, BMP and TGA after their decode; sizes not a multiple of the
-// factor, so the edges' partial blocks count.
+// PNG and RLE BMP rows reduced as they come (an interlaced PNG afterwards),
+// JPEG at 1/2, 1/4, 1/8 by its own scaled decode and beyond by the box
+// filter over those rows, the other BMP and TGA kinds after their decode;
+// sizes not a multiple of the factor, so the edges' partial blocks count.
 TEST(ReducedDecodeTest, ReducedPicturesMatchABoxFilteredReference) {
     const Picture odd = varied(37, 21, 3);
     const Picture oddAlpha = varied(37, 21, 4);
     const Picture rows = stripes(37, 21, 3);  // few colours, for a palette
+    Picture fullColours(37, 21, 3);  // eight colours, exact in 4 bits of palette and in 5 bits a channel
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 37; ++x) fullColours.set(x, y, (x + y) & 1 ? 255 : 0, (x / 3 + y) & 1 ? 255 : 0, y & 2 ? 255 : 0);
     const ReducedCase cases[] = {
         {"PNG RGB by 2", map_files::pngFile(odd, PngKind::Rgb8), odd, 20, 2, 0},
         {"PNG RGBA by 4", map_files::pngFile(oddAlpha, PngKind::Rgba8), oddAlpha, 10, 4, 0},
         {"PNG palette by 8", map_files::pngFile(rows, PngKind::Palette8), rows, 5, 8, 0},
         {"PNG interlaced by 4", map_files::pngFile(oddAlpha, PngKind::Rgba8, true), oddAlpha, 10, 4, 0},
         {"BMP RLE8 by 2", map_files::bmpRle(rows, 8), rows, 20, 2, 0},
-        {"TGA RLE by 4", map_files::tgaRle(oddAlpha), oddAlpha, 10, 4, 0},
+        {"BMP RLE4 by 4", map_files::bmpRle(fullColours, 4), fullColours, 10, 4, 0},
+        {"BMP 16-bit by 2, after its decode", map_files::bmp16(fullColours), fullColours, 20, 2, 0},
+        {"TGA RLE by 4, after its decode", map_files::tgaRle(oddAlpha), oddAlpha, 10, 4, 0},
         // JPEG's own scaling is not a box filter, but on blocks of one colour it gives their colour.
         {"JPEG by 2", map_files::jpegFile(quadrants(64), false, false), quadrants(64), 32, 2, 6},
         {"JPEG by 8", map_files::jpegFile(quadrants(64), false, true), quadrants(64), 8, 8, 6},
@@ -310,7 +315,7 @@ TEST(ReducedDecodeTest, ReducedPicturesMatchABoxFilteredReference) {
             : kind.rfind("JPEG", 0) == 0 ? texture::decodeJpeg(c.file.data(), c.file.size(), limits)
             : kind.rfind("BMP", 0) == 0  ? texture::decodeBmp(c.file.data(), c.file.size(), limits)
                                          : texture::decodeTga(c.file.data(), c.file.size(), limits);
-        if (kind.rfind("BMP", 0) == 0 || kind.rfind("TGA", 0) == 0) texture::reduceToFit(image, limits);  // at their own size
+        if (kind.find("after its decode") != std::string::npos) texture::reduceToFit(image, limits);
         ASSERT_EQ(image.status, texture::DecodedImage::Status::Decoded);
         EXPECT_EQ(image.sourceWidth, std::uint32_t(c.picture.width));
         EXPECT_EQ(image.sourceHeight, std::uint32_t(c.picture.height));
