@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "platform/console.h"
 #include "texture/modern_map.h"
 
@@ -35,7 +37,7 @@ std::optional<std::uint32_t> ModelMaps::load(const std::string& named) {
         limits.fitPixels = share;
         const MapLoad loaded = loadMapFile(path, limits);
         ++filesRead_;
-        held_ += loaded.texels;
+        held_ += std::min(loaded.texels, share);  // never more than the share: the budget cannot be overdrawn
         name = loaded.name;
         if (name) names_.push_back(*name);
     }

@@ -129,7 +129,9 @@ bool classicFits(const ImageLayout& layout, const DecodeLimits& limits) {
     return limits.reduction(static_cast<std::uint32_t>(layout.width), static_cast<std::uint32_t>(layout.height)) == 1;
 }
 
-std::uint64_t classicTexels(const ImageLayout& layout) {
+// Nothing for a file the classic loader refuses for its cut rows.
+std::uint64_t classicTexels(const ImageLayout& layout, const ByteView& bytes) {
+    if (layout.verdict != ImageLayout::Verdict::Accepted || !rowsFit(layout.rows, bytes.size())) return 0;
     if (layout.width < 1 || layout.height < 1) return 0;
     return texelsOf(static_cast<std::uint64_t>(layout.width), static_cast<std::uint64_t>(layout.height));
 }
@@ -197,9 +199,9 @@ MapLoad loadMapFile(const std::string& path, const DecodeLimits& limits) {
         const ImageLayout layout = readBmpHeader(bytes, nullptr);
         const bool accepted = layout.verdict == ImageLayout::Verdict::Accepted;
         if ((accepted && classicFits(layout, limits)) || !bytes.has(0, 54)) {
+            load.texels = classicTexels(layout, bytes);
             file.reset();
             BmpTextureLoader{path.c_str(), name};
-            load.texels = accepted ? classicTexels(layout) : 0;
         } else {
             load.texels = decodeAndUpload(words, path, name, file, limits,
                                           [&](const unsigned char* d, std::size_t n) { return decodeBmp(d, n, limits); });
@@ -210,9 +212,9 @@ MapLoad loadMapFile(const std::string& path, const DecodeLimits& limits) {
         const ImageLayout layout = readTgaHeader(bytes, nullptr);
         const bool accepted = layout.verdict == ImageLayout::Verdict::Accepted;
         if ((accepted && classicFits(layout, limits)) || !bytes.has(0, 18)) {
+            load.texels = classicTexels(layout, bytes);
             file.reset();
             TgaTextureLoader{path.c_str(), name};
-            load.texels = accepted ? classicTexels(layout) : 0;
         } else {
             load.texels = decodeAndUpload(words, path, name, file, limits,
                                           [&](const unsigned char* d, std::size_t n) { return decodeTga(d, n, limits); });
