@@ -3,6 +3,12 @@
 // upload with mipmaps apart, in one run, in a headless OSMesa context.
 //
 //   map_bench [--repeat N] [--size S]     (defaults: 5, 4096)
+//   map_bench --shared-map M               (M materials, e.g. 8)
+//
+// --shared-map: a model whose M materials name one 161-byte JPEG that
+// declares 8192 x 8192 (its data ends after the header; the decoder fills in
+// the rest), loaded with the modern maps in a child process of its own:
+// wall and processor time of the load, and the child's peak memory.
 //
 // The files are written in code into a fresh folder below the current one
 // (removed at the end): a picture like a photograph (smooth shading, edges,
@@ -20,6 +26,7 @@
 #include <GL/gl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -34,6 +41,9 @@
 #include <vector>
 
 #include "bench/osmesa_context.h"
+#include "model/chunk_ids.h"
+#include "model/model_types.h"
+#include "tools/writers/model_writer.h"
 #include "platform/file_bytes.h"
 #include "tests/texture/map_files.h"
 #include "texture/map_decode.h"
@@ -118,9 +128,70 @@ void print(const char* what, const Samples& s) {
     std::printf("  %-44s wall %8.1f ms | cpu %8.1f ms\n", what, s.medianWall() * 1e3, s.medianCpu() * 1e3);
 }
 
+// A 16 x 16 JPEG whose frame header says 8192 x 8192, cut after its scan header.
+writers::Bytes tinyHugeJpeg() {
+    writers::Bytes jpeg = map_files::jpegFile(writers::Picture(16, 16, 3), false, false);
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // start of frame: length, precision, height, width
+            jpeg[i + 5] = jpeg[i + 7] = 0x20;
+            jpeg[i + 6] = jpeg[i + 8] = 0x00;
+        }
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {  // start of scan: its header, then nothing
+            jpeg.resize(i + 2 + (std::size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]));
+            break;
+        }
+    }
+    return jpeg;
+}
+
+int sharedMap(int materials) {
+    const std::filesystem::path folder = std::filesystem::absolute("map-bench-shared");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const writers::Bytes jpeg = tinyHugeJpeg();
+    writers::ByteWriter w;
+    writers::beginChunk(w, ChunkId::Main);
+    writers::beginChunk(w, ChunkId::Editor);
+    for (int i = 0; i < materials; ++i) {
+        writers::beginChunk(w, ChunkId::MaterialBlock);
+        writers::nameChunk(w, ChunkId::MaterialName, std::to_string(i));
+        writers::beginChunk(w, ChunkId::TextureMap);
+        writers::nameChunk(w, ChunkId::MapFileName, "tiny.jpg");
+        w.end();
+        w.end();
+    }
+    w.end();
+    w.end();
+    const std::string model = (folder / "m.3ds").string();
+    if (!writers::writeFile((folder / "tiny.jpg").string(), jpeg) || !writers::writeFile(model, w.take())) return 1;
+    std::printf("shared map: %d materials naming one %zu-byte JPEG declaring 8192 x 8192\n", materials, jpeg.size());
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const OsMesaContext context(64, 64);
+        const auto wall = Clock::now();
+        const double cpu = threadSeconds();
+        ModelLoadOptions options;
+        options.modernMaps = true;
+        const Model3DS loaded(model.c_str(), 1.0f, options);
+        std::printf("  load: wall %.2f s | cpu %.2f s | %zu textures\n",
+                    std::chrono::duration<double>(Clock::now() - wall).count(), threadSeconds() - cpu,
+                    loaded.textures.size());
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    std::printf("  peak memory of the load's process: %.0f MB\n", double(usage.ru_maxrss) / 1024.0);
+    std::filesystem::remove_all(folder);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--shared-map") == 0) return sharedMap(std::max(1, std::atoi(argv[2])));
     int repeat = 5, size = 4096;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));

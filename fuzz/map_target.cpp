@@ -4,7 +4,9 @@
 // the bytes' signature otherwise, the classic loaders for what they take.
 // The limits are smaller than the viewer's, so that a small input declaring
 // a large image (which a JPEG decoder fills in when its data ends) costs
-// milliseconds rather than seconds; the checks are the same.
+// milliseconds rather than seconds; the checks are the same. Pictures wider
+// or taller than 256 are reduced as a small GL would ask: JPEG's scaled
+// decode, PNG's rows filtered as they come, the others reduced afterwards.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     texture::DecodeLimits limits;
     limits.maxSide = 2048;
     limits.maxPixels = 1024 * 1024;
+    limits.fitSide = 256;
     texture::loadModernMap(path, limits);
     return 0;
 }

@@ -185,9 +185,13 @@ void readTwoSided(Model3DS& model, ChunkStream&, const Chunk&) { model.currentMa
 void readMap(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
     subWalk(model, stream, chunk);
     Material& material = *model.currentMaterial;
+    model.mapPaths.push_back(model.directory + model.lastMapName);
+    if (model.maps != nullptr) {  // its names go to `textures` once the walk is done
+        material.loadMap(model.mapPaths.back(), static_cast<int>(chunk.id), *model.maps);
+        return;
+    }
     const std::uint32_t textureBefore = material.texture;
     const std::uint32_t bumpBefore = material.bumpTexture;
-    model.mapPaths.push_back(model.directory + model.lastMapName);
     material.loadMap(model.mapPaths.back(), static_cast<int>(chunk.id), model.options);
     if (material.texture != textureBefore && material.texture != 0) model.textures.push_back(material.texture);
     if (material.bumpTexture != bumpBefore && material.bumpTexture != 0) model.textures.push_back(material.bumpTexture);

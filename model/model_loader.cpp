@@ -1,6 +1,7 @@
 // The loading driver: reads one model file, checks its root chunk, runs the
 // chunk walk over the whole file and prints the one outcome line.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/chunk_ids.h"
@@ -8,6 +9,7 @@
 #include "model/model_types.h"
 #include "platform/console.h"
 #include "platform/file_bytes.h"
+#include "texture/model_maps.h"
 
 namespace {
 
@@ -55,10 +57,17 @@ Outcome load(Model3DS& model, const std::string& path) {
     // reads at least one header or meets the end; a root length of zero or
     // less (as a signed number) would end each pass before it reads
     // anything, so it ends the passes instead.
+    // The modern maps of this load share one texture per file; the model
+    // takes over the names once the walk is done.
+    std::optional<texture::ModelMaps> maps;
+    if (model.options.modernMaps) maps.emplace();
+    model.maps = maps ? &*maps : nullptr;
     const auto rootLength = static_cast<std::int32_t>(root.length);
     while (rootLength > 0 && !stream.eof()) {
         model.readChunks(stream, static_cast<std::int32_t>(stream.tell()), rootLength);
     }
+    model.maps = nullptr;
+    if (maps) model.textures.insert(model.textures.end(), maps->names().begin(), maps->names().end());
 
     model.centre = {(model.minX + model.maxX) * 0.5f, (model.minY + model.maxY) * 0.5f,
                     (model.minZ + model.maxZ) * 0.5f};

@@ -12,6 +12,9 @@
 
 class ChunkStream;
 struct Model3DS;
+namespace texture {
+class ModelMaps;
+}
 
 using Colour = std::array<float, 3>;
 
@@ -50,8 +53,12 @@ struct Material {
     // Loads the image at `path` into a new texture object and records it in
     // the slot that `chunkId` names (0xA200 texture map, 0xA230 bump map).
     void loadMap(std::string path, int chunkId);
-    // The same with `options`; with the defaults, exactly the above.
+    // The same with `options`; with the defaults, exactly the above. With
+    // modernMaps, the map alone, as the first of a model's maps.
     void loadMap(std::string path, int chunkId, const ModelLoadOptions& options);
+    // A modern map among the model's `maps`: the texture shared with every
+    // material that named the same file before, which `maps` records.
+    void loadMap(std::string path, int chunkId, texture::ModelMaps& maps);
 };
 
 // One triangle mesh, built from one object chunk.
@@ -92,8 +99,9 @@ struct Model3DS {
     // (the model's directory and the name in the file), in file order.
     std::vector<std::string> mapPaths;
     // Every GL name the model made, so that a model that is replaced can
-    // give them all back: lists reserved by material blocks, and textures.
-    // The face groups' lists are in each mesh's `groupLists`.
+    // give them all back: lists reserved by material blocks, and textures,
+    // each once (materials may share a modern map's texture). The face
+    // groups' lists are in each mesh's `groupLists`.
     std::vector<std::uint32_t> materialLists;
     std::vector<std::uint32_t> textures;
 
@@ -103,6 +111,7 @@ struct Model3DS {
     Colour lastColour{0.0f, 0.0f, 0.0f};
     float lastPercent = 0.0f;
     std::string lastMapName;
+    texture::ModelMaps* maps = nullptr;  // the modern maps of the load under way, held by the loader
 
     Model3DS() = default;
     // Loads the model file at `path`, printing one outcome line. Needs a

@@ -10,7 +10,10 @@
 #define STBI_MAX_DIMENSIONS 16384
 #include <stb_image.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
 
 #include "texture/byte_view.h"
 #include "texture/stb_decode.h"
@@ -25,19 +28,47 @@ constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint64_t kFileHeaderSize = 14;
 
+using Palette = std::array<std::array<unsigned char, 3>, 256>;
+
+// The rows of a run-length file as they are finished, bottom row first, into
+// the picture's reducer: one row of indices is held, never the image.
+// Pixels no code reaches keep index 0.
+class RleRows {
+public:
+    RleRows(const Palette& palette, std::uint32_t width, std::uint32_t height, RowReducer& reducer)
+        : palette_(palette), height_(height), reducer_(reducer), indices_(width, 0), rgb_(std::size_t(width) * 3) {}
+
+    std::uint32_t y() const { return y_; }
+    void put(std::uint64_t x, unsigned index) {
+        if (x < indices_.size() && y_ < height_) indices_[x] = static_cast<unsigned char>(index);
+    }
+    // Ends rows until `y` is reached (or the image's top).
+    void moveTo(std::uint64_t y) {
+        while (y_ < height_ && y_ < y) {
+            for (std::size_t i = 0; i < indices_.size(); ++i) std::memcpy(&rgb_[i * 3], palette_[indices_[i]].data(), 3);
+            reducer_.addRow(rgb_.data());
+            std::fill(indices_.begin(), indices_.end(), 0);
+            ++y_;
+        }
+    }
+
+private:
+    const Palette& palette_;
+    std::uint32_t height_;
+    std::uint32_t y_ = 0;
+    RowReducer& reducer_;
+    std::vector<unsigned char> indices_;
+    std::vector<unsigned char> rgb_;
+};
+
 // Run-length coded indices into the palette, bottom row first. Every step
 // checks the bytes it reads; runs and literal strings are clipped at the
 // row's end. The image is complete at the end-of-bitmap code or once the
 // top row is passed; data that ends before either is truncated.
-Status decodeRle(const ByteView& file, std::uint64_t at, bool fourBits, std::uint32_t width, std::uint32_t height,
-                 std::vector<unsigned char>& indices) {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    auto put = [&](unsigned index) {
-        if (x < width && y < height) indices[std::size_t(y) * width + x] = static_cast<unsigned char>(index);
-        ++x;
-    };
-    while (y < height) {
+Status decodeRle(const ByteView& file, std::uint64_t at, bool fourBits, std::uint32_t height, RleRows& rows) {
+    std::uint64_t x = 0;
+    auto put = [&](unsigned index) { rows.put(x++, index); };
+    while (rows.y() < height) {
         if (!file.has(at, 2)) return Status::Truncated;
         const unsigned count = file.u8(at);
         const unsigned value = file.u8(at + 1);
@@ -48,13 +79,13 @@ Status decodeRle(const ByteView& file, std::uint64_t at, bool fourBits, std::uin
         }
         if (value == 0) {  // end of line
             x = 0;
-            ++y;
+            rows.moveTo(std::uint64_t(rows.y()) + 1);
         } else if (value == 1) {  // end of bitmap
-            return Status::Decoded;
+            break;
         } else if (value == 2) {  // move right and up
             if (!file.has(at, 2)) return Status::Truncated;
             x += file.u8(at);
-            y += file.u8(at + 1);
+            rows.moveTo(std::uint64_t(rows.y()) + file.u8(at + 1));
             at += 2;
         } else {  // `value` pixels stored as they are, padded to 16 bits
             const std::uint64_t bytes = fourBits ? (value + 1) / 2 : value;
@@ -66,6 +97,7 @@ Status decodeRle(const ByteView& file, std::uint64_t at, bool fourBits, std::uin
             at += bytes + (bytes % 2);
         }
     }
+    rows.moveTo(height);  // the rows left, as index 0
     return Status::Decoded;
 }
 
@@ -83,9 +115,11 @@ DecodedImage decodeRleBmp(const ByteView& file, std::uint32_t compression, const
         image.status = Status::NotReadable;
         return image;
     }
-    image.width = static_cast<std::uint32_t>(width);
-    image.height = static_cast<std::uint32_t>(height);
-    if (!limits.allow(image.width, image.height)) {
+    const auto w = static_cast<std::uint32_t>(width);
+    const auto h = static_cast<std::uint32_t>(height);
+    image.width = image.sourceWidth = w;
+    image.height = image.sourceHeight = h;
+    if (!limits.allow(w, h)) {
         image.status = Status::TooLarge;
         return image;
     }
@@ -96,26 +130,34 @@ DecodedImage decodeRleBmp(const ByteView& file, std::uint32_t compression, const
         image.status = Status::Truncated;
         return image;
     }
-    std::array<std::array<unsigned char, 3>, 256> palette{};  // indices past the palette are black
+    Palette palette{};  // indices past the palette are black
     for (std::uint32_t i = 0; i < colours; ++i) {
         const std::uint64_t entry = paletteAt + std::uint64_t(i) * 4;  // blue, green, red, unused
         palette[i] = {file.u8(entry + 2), file.u8(entry + 1), file.u8(entry)};
     }
-    std::vector<unsigned char> indices;
+    // A few bytes of codes may declare a picture thousands of times their
+    // size: it is reduced to `limits` row by row as it is decoded.
+    RowReducer reducer;
+    std::optional<RleRows> rows;
+    bool made = false;
     try {
-        indices.assign(std::size_t(image.width) * image.height, 0);
-        image.pixels.resize(indices.size() * 3);
+        made = reducer.start(image, w, h, 3, limits.reduction(w, h), false);
+        if (made) rows.emplace(palette, w, h, reducer);
     } catch (const std::bad_alloc&) {
+        made = false;
+    }
+    if (!made) {
+        image.pixels = PixelBytes();
+        image.width = w;
+        image.height = h;
         image.status = Status::TooLarge;
         return image;
     }
-    image.status = decodeRle(file, pixelOffset, fourBits, image.width, image.height, indices);
+    image.status = decodeRle(file, pixelOffset, fourBits, h, *rows);
     if (image.status != Status::Decoded) {
         image.pixels.clear();
-        return image;
+        image.pixels.shrink_to_fit();
     }
-    for (std::size_t i = 0; i < indices.size(); ++i) std::memcpy(&image.pixels[i * 3], palette[indices[i]].data(), 3);
-    image.channels = 3;
     return image;
 }
 

@@ -32,6 +32,7 @@ struct JpegJob {
     bool tooManyScans = false;
     const DecodeLimits* limits = nullptr;
     DecodedImage* image = nullptr;
+    RowReducer* reducer = nullptr;  // for a reduction beyond what libjpeg scales
 };
 
 [[noreturn]] void onError(j_common_ptr info) {
@@ -71,7 +72,12 @@ void cmykToRgb(unsigned char* row, JDIMENSION width) {
     }
 }
 
-Status readImage(JpegJob* job, const unsigned char* data, std::size_t size, unsigned char* cmykRow) {
+// libjpeg-turbo's IDCT scales by 1/2, 1/4 and 1/8 as it decodes, at a
+// fraction of the full decode's cost; a larger reduction goes on from 1/8
+// with a box filter over its rows.
+constexpr std::uint32_t kMaxScaledDecode = 8;
+
+Status readImage(JpegJob* job, const unsigned char* data, std::size_t size, unsigned char* scratchRow) {
     jpeg_decompress_struct info{};  // zeroed: destroying it before it is created is harmless
     info.err = jpeg_std_error(&job->errors);
     job->errors.error_exit = onError;
@@ -93,40 +99,61 @@ Status readImage(JpegJob* job, const unsigned char* data, std::size_t size, unsi
         jpeg_destroy_decompress(&info);
         return Status::NotReadable;
     }
-    job->image->width = info.image_width;
-    job->image->height = info.image_height;
+    job->image->width = job->image->sourceWidth = info.image_width;
+    job->image->height = job->image->sourceHeight = info.image_height;
     if (!job->limits->allow(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return Status::TooLarge;
     }
+    const std::uint32_t factor = job->limits->reduction(info.image_width, info.image_height);
+    const std::uint32_t scaled = std::min(factor, kMaxScaledDecode);
+    info.scale_num = 1;
+    info.scale_denom = scaled;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&info);
-    if (info.output_components != (cmyk ? 4 : 3) || info.output_width != info.image_width ||
-        info.output_height != info.image_height) {
+    if (info.output_components != (cmyk ? 4 : 3) || info.output_width != reducedSide(info.image_width, scaled) ||
+        info.output_height != reducedSide(info.image_height, scaled)) {
         jpeg_destroy_decompress(&info);
         return Status::NotReadable;
     }
-    job->image->channels = 3;
+    // Beyond 1/8, the scaled rows go through the box filter, top first.
+    const bool filtered = factor > scaled;
     const std::size_t stride = std::size_t(info.output_width) * 3;
-    if (!makePixels(*job->image, stride * info.output_height)) {
+    const bool pictureMade = filtered ? job->reducer->start(*job->image, info.output_width, info.output_height, 3,
+                                                            factor / scaled, true)
+                                      : makePixels(*job->image, stride * info.output_height);
+    if (!pictureMade) {
         jpeg_destroy_decompress(&info);
         return Status::TooLarge;
     }
+    job->image->channels = 3;
+    if (!filtered) {
+        job->image->width = info.output_width;
+        job->image->height = info.output_height;
+    }
     while (info.output_scanline < info.output_height) {
         // Bottom row first: the first scan line goes last.
-        unsigned char* row = job->image->pixels.data() + stride * (info.output_height - 1 - info.output_scanline);
-        JSAMPROW target = cmyk ? cmykRow : row;
+        unsigned char* row = filtered ? nullptr
+                                      : job->image->pixels.data() +
+                                            stride * (info.output_height - 1 - info.output_scanline);
+        JSAMPROW target = cmyk || filtered ? scratchRow : row;
         if (jpeg_read_scanlines(&info, &target, 1) != 1) {
             // Not with a memory source, which never runs dry; but the buffer
             // is not zeroed, so rows never written would show whatever it held.
-            std::fill(job->image->pixels.begin(), job->image->pixels.begin() + std::ptrdiff_t(stride) *
-                          std::ptrdiff_t(info.output_height - info.output_scanline), 0);
+            if (filtered) {
+                job->reducer->finish();
+            } else {
+                std::fill(job->image->pixels.begin(), job->image->pixels.begin() + std::ptrdiff_t(stride) *
+                              std::ptrdiff_t(info.output_height - info.output_scanline), 0);
+            }
             break;
         }
-        if (cmyk) {
-            cmykToRgb(cmykRow, info.output_width);
-            std::copy(cmykRow, cmykRow + stride, row);
+        if (cmyk) cmykToRgb(scratchRow, info.output_width);
+        if (filtered) {
+            job->reducer->addRow(scratchRow);
+        } else if (cmyk) {
+            std::copy(scratchRow, scratchRow + stride, row);
         }
     }
     // Not finished: the markers after the image are not needed.
@@ -142,17 +169,20 @@ DecodedImage decodeJpeg(const unsigned char* data, std::size_t size, const Decod
         image.status = Status::TooLarge;
         return image;
     }
-    std::vector<unsigned char> cmykRow;
+    // One output row, CMYK or reduced on: four bytes a pixel at most.
+    std::vector<unsigned char> scratchRow;
     try {
-        cmykRow.resize(std::size_t(limits.maxSide) * 4);
+        scratchRow.resize(std::size_t(limits.maxSide) * 4);
     } catch (const std::bad_alloc&) {
         image.status = Status::TooLarge;
         return image;
     }
+    RowReducer reducer;
     JpegJob job;
     job.limits = &limits;
     job.image = &image;
-    image.status = readImage(&job, data, size, cmykRow.data());
+    job.reducer = &reducer;
+    image.status = readImage(&job, data, size, scratchRow.data());
     if (image.status != Status::Decoded && image.status != Status::PartlyDecoded) {
         image.pixels.clear();
         image.pixels.shrink_to_fit();

@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/text.h"
 #include "texture/bmp_texture_loader.h"
-#include "texture/modern_map.h"
+#include "texture/model_maps.h"
 #include "texture/tga_texture_loader.h"
 
 namespace {
@@ -57,6 +57,11 @@ void Material::loadMap(std::string path, int chunkId, const ModelLoadOptions& op
         loadMap(std::move(path), chunkId);
         return;
     }
-    const auto name = texture::loadModernMap(platform::lowerCasedAscii(std::move(path)));
+    texture::ModelMaps maps;
+    loadMap(std::move(path), chunkId, maps);
+}
+
+void Material::loadMap(std::string path, int chunkId, texture::ModelMaps& maps) {
+    const auto name = maps.load(platform::lowerCasedAscii(std::move(path)));
     if (name) record(*this, *name, chunkId);
 }

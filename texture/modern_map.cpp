@@ -70,14 +70,22 @@ std::string notReadableMessage(const LoaderWords& words, const std::string& path
     return tagged(words, " ERROR: Texture '" + path + "' is not a readable " + std::string(words.kind) + " image");
 }
 
-// Decodes with `decode`, uploads and prints the outcome. The file's bytes
-// are let go once the pixels are decoded.
+std::string sizeText(std::uint32_t width, std::uint32_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::uint64_t texelsOf(std::uint64_t width, std::uint64_t height) { return uploadedSide(width) * uploadedSide(height); }
+
+// Decodes with `decode`, reduces the picture to `limits`' fit, uploads and
+// prints the outcome. The file's bytes are let go once the pixels are decoded.
+// Gives the texels of the texture's first level, 0 when none was built.
 template <typename Decode>
-void decodeAndUpload(const LoaderWords& words, const std::string& path, std::uint32_t textureName,
-                     std::optional<platform::FileBytes>& file, Decode decode) {
+std::uint64_t decodeAndUpload(const LoaderWords& words, const std::string& path, std::uint32_t textureName,
+                              std::optional<platform::FileBytes>& file, const DecodeLimits& limits, Decode decode) {
     using Status = DecodedImage::Status;
     DecodedImage image = decode(file->data(), file->size());
     file.reset();
+    reduceToFit(image, limits);  // the kinds decoded at the file's own size
     switch (image.status) {
     case Status::Decoded:
         break;
@@ -86,20 +94,46 @@ void decodeAndUpload(const LoaderWords& words, const std::string& path, std::uin
         break;
     case Status::Truncated:
         platform::printLine(truncatedMessage(words, path));
-        return;
+        return 0;
     case Status::NotReadable:
         platform::printLine(notReadableMessage(words, path));
-        return;
+        return 0;
     case Status::TooLarge:
-        platform::printLine(tagged(words, " ERROR: Texture '" + path + "' is " + std::to_string(image.width) + " x " +
-                                              std::to_string(image.height) + ", larger than the viewer takes"));
-        return;
+        platform::printLine(tagged(words, " ERROR: Texture '" + path + "' is " + sizeText(image.width, image.height) +
+                                              ", larger than the viewer takes"));
+        return 0;
+    }
+    // Reduced below what the GL's side asks: the model's budget did it.
+    DecodeLimits sideOnly = limits;
+    sideOnly.fitPixels = ~std::uint64_t{0};
+    if (limits.reduction(image.sourceWidth, image.sourceHeight) >
+        sideOnly.reduction(image.sourceWidth, image.sourceHeight)) {
+        platform::printLine(tagged(words, " WARNING: Texture '" + path + "' reduced from " +
+                                              sizeText(image.sourceWidth, image.sourceHeight) + " to " +
+                                              sizeText(image.width, image.height) +
+                                              ": the model's maps are over their budget"));
     }
     const unsigned format = image.channels == 4 ? GL_RGBA : GL_RGB;
     const PixelFormat pixelFormat{format, format, static_cast<std::uint32_t>(image.channels)};
     const bool built = uploadMipmaps(textureName, pixelFormat, static_cast<int>(image.width),
                                      static_cast<int>(image.height), 1, image.pixels.data());
     platform::printLine(built ? loadedMessage(words, path) : mipmapFailureMessage(words, path));
+    return built ? texelsOf(image.width, image.height) : 0;
+}
+
+// A file the classic loader takes: whether it fits `limits` as it is (else
+// it is decoded and reduced), and the texels it then holds.
+bool classicFits(const ImageLayout& layout, const DecodeLimits& limits) {
+    if (layout.width < 1 || layout.height < 1) return true;  // refused by GLU unread
+    if (layout.width > 0xFFFFFFFF || layout.height > 0xFFFFFFFF) return true;  // beyond GLU, as before
+    return limits.reduction(static_cast<std::uint32_t>(layout.width), static_cast<std::uint32_t>(layout.height)) == 1;
+}
+
+// Nothing for a file the classic loader refuses for its cut rows.
+std::uint64_t classicTexels(const ImageLayout& layout, const ByteView& bytes) {
+    if (layout.verdict != ImageLayout::Verdict::Accepted || !rowsFit(layout.rows, bytes.size())) return 0;
+    if (layout.width < 1 || layout.height < 1) return 0;
+    return texelsOf(static_cast<std::uint64_t>(layout.width), static_cast<std::uint64_t>(layout.height));
 }
 
 }  // namespace
@@ -123,7 +157,15 @@ std::string mapFileTaken(const std::string& path, const std::function<bool(const
 
 std::optional<std::uint32_t> loadModernMap(const std::string& named, const DecodeLimits& limits) {
     const std::string path = mapFileTaken(named);
-    if (path != named) platform::printLine("[3DS] WARNING: Map '" + named + "' not found; taking '" + path + "'");
+    if (path != named) platform::printLine(namesakeMessage(named, path));
+    return loadMapFile(path, limits).name;
+}
+
+std::string namesakeMessage(const std::string& named, const std::string& taken) {
+    return "[3DS] WARNING: Map '" + named + "' not found; taking '" + taken + "'";
+}
+
+MapLoad loadMapFile(const std::string& path, const DecodeLimits& limits) {
     std::optional<platform::FileBytes> file(std::in_place, path);
     const Kind byName = kindOfName(path);
     const Kind byContent = kindOfContent(*file);
@@ -131,14 +173,15 @@ std::optional<std::uint32_t> loadModernMap(const std::string& named, const Decod
     if (kind == Kind::None) {
         platform::printLine("[3DS] WARNING: Could not load map '" + path +
                             "'\n[3DS] WARNING: (texture must be PNG, JPEG, TGA or BMP)");
-        return std::nullopt;
+        return {};
     }
     const LoaderWords& words = wordsOf(kind);
     GLuint name = 0;
     glGenTextures(1, &name);
+    MapLoad load{name, 0};
     if (file->status() != platform::FileBytes::Status::Read || file->data() == nullptr) {
         platform::printLine(openFailureMessage(words, file->status(), path));
-        return name;
+        return load;
     }
     if (byName != Kind::None && byName != kind) {
         platform::printLine(tagged(words, " WARNING: Texture '" + path + "' is a " + std::string(words.kind) +
@@ -147,36 +190,45 @@ std::optional<std::uint32_t> loadModernMap(const std::string& named, const Decod
     const ByteView bytes(file->data(), file->size());
     switch (kind) {
     case Kind::Png:
-        decodeAndUpload(words, path, name, file,
-                        [&](const unsigned char* d, std::size_t n) { return decodePng(d, n, limits); });
+        load.texels = decodeAndUpload(words, path, name, file, limits,
+                                      [&](const unsigned char* d, std::size_t n) { return decodePng(d, n, limits); });
         break;
     case Kind::Jpeg:
-        decodeAndUpload(words, path, name, file,
-                        [&](const unsigned char* d, std::size_t n) { return decodeJpeg(d, n, limits); });
+        load.texels = decodeAndUpload(words, path, name, file, limits,
+                                      [&](const unsigned char* d, std::size_t n) { return decodeJpeg(d, n, limits); });
         break;
-    case Kind::Bmp:
-        // What the classic loader takes, or cannot tell from a short header, it loads itself.
-        if (readBmpHeader(bytes, nullptr).verdict == ImageLayout::Verdict::Accepted || !bytes.has(0, 54)) {
+    case Kind::Bmp: {
+        // What the classic loader takes, or cannot tell from a short header, it loads itself,
+        // unless it must be reduced.
+        const ImageLayout layout = readBmpHeader(bytes, nullptr);
+        const bool accepted = layout.verdict == ImageLayout::Verdict::Accepted;
+        if ((accepted && classicFits(layout, limits)) || !bytes.has(0, 54)) {
+            load.texels = classicTexels(layout, bytes);
             file.reset();
             BmpTextureLoader{path.c_str(), name};
         } else {
-            decodeAndUpload(words, path, name, file,
-                            [&](const unsigned char* d, std::size_t n) { return decodeBmp(d, n, limits); });
+            load.texels = decodeAndUpload(words, path, name, file, limits,
+                                          [&](const unsigned char* d, std::size_t n) { return decodeBmp(d, n, limits); });
         }
         break;
-    case Kind::Tga:
-        if (readTgaHeader(bytes, nullptr).verdict == ImageLayout::Verdict::Accepted || !bytes.has(0, 18)) {
+    }
+    case Kind::Tga: {
+        const ImageLayout layout = readTgaHeader(bytes, nullptr);
+        const bool accepted = layout.verdict == ImageLayout::Verdict::Accepted;
+        if ((accepted && classicFits(layout, limits)) || !bytes.has(0, 18)) {
+            load.texels = classicTexels(layout, bytes);
             file.reset();
             TgaTextureLoader{path.c_str(), name};
         } else {
-            decodeAndUpload(words, path, name, file,
-                            [&](const unsigned char* d, std::size_t n) { return decodeTga(d, n, limits); });
+            load.texels = decodeAndUpload(words, path, name, file, limits,
+                                          [&](const unsigned char* d, std::size_t n) { return decodeTga(d, n, limits); });
         }
         break;
+    }
     case Kind::None:
         break;
     }
-    return name;
+    return load;
 }
 
 }  // namespace texture

@@ -22,6 +22,22 @@ namespace texture {
 // of no map kind: two warning lines). Needs a current GL context.
 std::optional<std::uint32_t> loadModernMap(const std::string& path, const DecodeLimits& limits = {});
 
+// One map file loaded.
+struct MapLoad {
+    std::optional<std::uint32_t> name;  // the texture reserved; nothing when no loader ran
+    std::uint64_t texels = 0;           // in its first level as uploaded; 0 when none was built
+};
+
+// loadModernMap's work on the file `path` itself, without the namesake
+// lookup. The picture is reduced to `limits`' fitSide and fitPixels: a
+// reduction beyond what fitSide asks gets a WARNING line saying the model's
+// maps are over their budget. A BMP or TGA file the classic loaders take
+// goes to them when it fits as it is; otherwise it is decoded and reduced.
+MapLoad loadMapFile(const std::string& path, const DecodeLimits& limits);
+
+// The line for a map taken from its namesake.
+std::string namesakeMessage(const std::string& named, const std::string& taken);
+
 // The file loadModernMap takes for the map named `path`: `path` when a file
 // is there (in any letter case), else its namesake beside it, else `path`.
 // No GL; what a watch on a model's maps looks at.

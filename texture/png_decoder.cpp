@@ -26,6 +26,8 @@ struct PngJob {
     const DecodeLimits* limits = nullptr;
     DecodedImage* image = nullptr;
     std::vector<png_bytep>* rows = nullptr;
+    RowReducer* reducer = nullptr;  // for an image read row by row into a reduced picture
+    PixelBytes* row = nullptr;      // the one row then held
 };
 
 void readBytes(png_structp png, png_bytep out, png_size_t count) {
@@ -49,6 +51,15 @@ bool makeRows(PngJob& job, std::uint32_t width, std::uint32_t height, int channe
         job.image->pixels.resize(stride * height);
         job.rows->resize(height);
         for (std::uint32_t y = 0; y < height; ++y) (*job.rows)[y] = job.image->pixels.data() + stride * (height - 1 - y);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool makeRow(PixelBytes& row, std::size_t bytes) noexcept {
+    try {
+        row.resize(bytes);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -95,6 +106,23 @@ Status readImage(PngJob* job) {
         return Status::NotReadable;
     }
     job->image->channels = channels;
+    // Rows one at a time into the reduced picture: the image at its own size
+    // is never held. An interlaced image comes in passes over the whole of
+    // it, so it is read whole and reduced afterwards.
+    const std::uint32_t factor = job->limits->reduction(width, height);
+    if (factor > 1 && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+        if (!job->reducer->start(*job->image, width, height, channels, factor, true) ||
+            !makeRow(*job->row, std::size_t(width) * std::size_t(channels))) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            return Status::TooLarge;
+        }
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, job->row->data(), nullptr);
+            job->reducer->addRow(job->row->data());
+        }
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Status::Decoded;
+    }
     if (!makeRows(*job, width, height, channels)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return Status::TooLarge;
@@ -124,24 +152,29 @@ DecodedImage decodePng(const unsigned char* data, std::size_t size, const Decode
                                                                                  : Status::NotReadable;
         return image;
     }
-    image.width = bigEndian32(data + 16);
-    image.height = bigEndian32(data + 20);
+    image.width = image.sourceWidth = bigEndian32(data + 16);
+    image.height = image.sourceHeight = bigEndian32(data + 20);
     if (!limits.allow(image.width, image.height)) {
         image.status = Status::TooLarge;
         return image;
     }
     std::vector<png_bytep> rows;
+    RowReducer reducer;
+    PixelBytes row;
     PngJob job;
     job.data = data;
     job.size = size;
     job.limits = &limits;
     job.image = &image;
     job.rows = &rows;
+    job.reducer = &reducer;
+    job.row = &row;
     image.status = readImage(&job);
     if (image.status != Status::Decoded) {
         image.pixels.clear();
         image.pixels.shrink_to_fit();
     }
+    reduceToFit(image, limits);  // an interlaced image, read whole
     return image;
 }
 
