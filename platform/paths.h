@@ -13,6 +13,16 @@ char pathSeparator();
 // The current directory, or nothing when the system cannot tell it.
 std::optional<std::string> currentDirectory();
 
+// Makes `path` the current directory; false when it cannot.
+bool setCurrentDirectory(const std::string& path);
+
+// Whether `path` names a folder, through links. Paths are the program's
+// narrow strings, passed to the system as they are: on Windows in the ANSI
+// code page, as the command line hands them over (std::filesystem::path
+// takes a narrow string otherwise there, and misses a Cyrillic folder under
+// a Cyrillic code page).
+bool isFolder(const std::string& path);
+
 // The name under which `path` is opened. Model files name their maps the
 // Windows way (`maps\WOOD.BMP`); on POSIX a backslash is read as a separator,
 // and when no file has exactly the given name, each component is matched

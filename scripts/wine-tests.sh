@@ -63,10 +63,13 @@ done
 echo "== Wine prefix ready in $(( $(date +%s) - started )) s"
 
 if [ -n "$build_step" ]; then
-    # RelWithDebInfo (-O2): mingw's GCC 12 at -O3 warns falsely (array-bounds)
-    # inside std::vector, and warnings are errors here.
+    # -O2: mingw's GCC 12 at -O3 warns falsely (array-bounds) inside
+    # std::vector, and warnings are errors here. No debug information: nothing
+    # reads it under Wine, and writing and linking it is a good part of the
+    # build's time.
     cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLMIRA_BENCH=OFF -DDOLMIRA_FUZZ=OFF >/dev/null
+          -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+          -DDOLMIRA_BENCH=OFF -DDOLMIRA_FUZZ=OFF >/dev/null
     cmake --build "$build" -j"$jobs"
 fi
 if [ -n "$test_step" ]; then

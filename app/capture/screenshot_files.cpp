@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -115,9 +114,7 @@ void Screenshots::refuse() {
         report_(folderErrorLine(folder_));
         return;
     }
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    report_(folderErrorLine(error ? std::string(".") : folder.string()));
+    report_(folderErrorLine(platform::currentDirectory().value_or(".")));
 }
 
 bool Screenshots::ready() {

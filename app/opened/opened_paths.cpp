@@ -1,8 +1,6 @@
 #include "app/opened/opened_paths.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/console.h"
 #include "platform/folder_search.h"
@@ -12,11 +10,6 @@ namespace opened {
 
 namespace {
 
-bool isFolder(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::path(path), error);
-}
-
 bool endsWithSeparator(const std::string& path) {
     return !path.empty() && (path.back() == '/' || path.back() == platform::pathSeparator());
 }
@@ -24,10 +17,9 @@ bool endsWithSeparator(const std::string& path) {
 }  // namespace
 
 bool enterFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::current_path(std::filesystem::path(folder), error);
-    if (error) platform::printLine("[OPEN] ERROR: Could not enter the folder '" + folder + "'");
-    return !error;
+    if (platform::setCurrentDirectory(folder)) return true;
+    platform::printLine("[OPEN] ERROR: Could not enter the folder '" + folder + "'");
+    return false;
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
@@ -36,7 +28,7 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 }
 
 std::string folderOf(const std::string& path) {
-    if (isFolder(path)) return path;
+    if (platform::isFolder(path)) return path;
     const std::size_t cut = path.find_last_of(std::string("/") + platform::pathSeparator());
     if (cut == std::string::npos) return "";  // the current folder
     return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
@@ -46,7 +38,7 @@ OpenPlan planFor(const std::vector<std::string>& paths) {
     OpenPlan plan;
     // A scene folder opens alone: the first one given.
     for (const std::string& path : paths) {
-        if (isFolder(path) && isFolder(joinPath(path, "data"))) {
+        if (platform::isFolder(path) && platform::isFolder(joinPath(path, "data"))) {
             plan.sceneFolder = path;
             break;
         }
@@ -62,7 +54,7 @@ OpenPlan planFor(const std::vector<std::string>& paths) {
                                      *plan.sceneFolder + "' opens alone");
             continue;
         }
-        if (!isFolder(path)) {
+        if (!platform::isFolder(path)) {
             plan.files.push_back(path);
             continue;
         }

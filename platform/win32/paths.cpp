@@ -16,6 +16,13 @@ std::optional<std::string> currentDirectory() {
     return buffer;
 }
 
+bool setCurrentDirectory(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
+
+bool isFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // Windows opens names without regard to case and takes either separator.
 std::string resolvePath(const std::string& path) { return path; }
 

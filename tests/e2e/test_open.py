@@ -669,6 +669,27 @@ class WindowsPathTest(unittest.TestCase):
             self.assertIsNotNone(viewer.settled(lambda shot: not only_background(shot)))
         shutil.rmtree(top, ignore_errors=True)
 
+    def test_cyrillic_folders_under_a_cyrillic_code_page(self):
+        """Wine takes the ANSI code page from the locale: 1251 under ru_RU.
+        There a Cyrillic folder of models opens as a folder, and a Cyrillic
+        scene folder is entered (the console's bytes are in that code page)."""
+        top = folder_with({"Модели/a.3ds": box(0, 4, 0, 2, 0, 4)})
+        shutil.copytree(HILLS, os.path.join(top, "Сцена"))
+        cyrillic = {"LC_ALL": "ru_RU.UTF-8", "LANG": "ru_RU.UTF-8"}
+
+        def in_code_page(text):
+            return text.encode("cp1251").decode("latin-1")  # as Viewer.lines() reads the console's bytes
+        models = windows_path(os.path.join(top, "Модели"))
+        with opened([models], {}, env=cyrillic) as viewer:
+            self.assertTrue(wait_lines(viewer, 2), viewer.lines())
+            self.assertEqual(viewer.lines(), [in_code_page("[3DS] Model '%s\\a.3ds' loaded" % models),
+                                              "[3DS] Model 'a.3ds' stored"])
+        with opened([windows_path(os.path.join(top, "Сцена"))], {}, env=cyrillic) as viewer:
+            self.assertTrue(viewer.wait_until(lambda: any(line.startswith("[SCENE]") for line in viewer.lines())),
+                            viewer.lines())
+            self.assertIn("[SCENE] Layout 'data\\scene.txt' loaded (4 models placed)", viewer.lines())
+        shutil.rmtree(top, ignore_errors=True)
+
     def test_a_path_the_code_page_cannot_hold_is_named_in_an_error(self):
         top = folder_with({"a.3ds": box(0, 1, 0, 1, 0, 1)})
         with opened([windows_path(os.path.join(top, "\u6a21\u578b.3ds")), windows_path(os.path.join(top, "a.3ds"))],

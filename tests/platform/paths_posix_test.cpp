@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -28,6 +30,15 @@ TEST(Paths, ResolvesBackslashesAndLetterCaseComponentByComponent) {
 
     const std::string absolute = (dir.path() / "DATA" / "WOOD.BMP").string();
     EXPECT_EQ(platform::resolvePath(absolute), (dir.path() / "Data" / "wood.bmp").string());
+}
+
+TEST(Paths, ALinkToAFolderIsAFolder) {
+    TempDir dir;
+    dir.write("models/a.3ds", {1});
+    std::filesystem::create_directory_symlink(dir.path() / "models", dir.path() / "linked");
+    std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "dangling");
+    EXPECT_TRUE(platform::isFolder((dir.path() / "linked").string()));
+    EXPECT_FALSE(platform::isFolder((dir.path() / "dangling").string()));
 }
 
 }  // namespace

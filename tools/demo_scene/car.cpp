@@ -11,7 +11,6 @@ namespace scene {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kOff = 0.01f;  // how far panels stand off their face
 
 struct ProfilePoint {

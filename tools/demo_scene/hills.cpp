@@ -47,8 +47,6 @@ namespace scene {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-const Vec3 kUp{0, 1, 0};
 
 // --- terrain ---------------------------------------------------------------
 
@@ -260,12 +258,6 @@ constexpr const char* kHillsScene =
     "eye 0 -44 0\n"
     "# eye height, highest step, body radius\n"
     "solid 3 1 0.75\n";
-
-SceneFile modelEntry(const std::string& name, const Model& model) {
-    const std::string problem = checkLimits(model);
-    if (!problem.empty()) throw std::runtime_error(name + ": " + problem);
-    return {name, modelFile(model)};
-}
 
 }  // namespace
 

@@ -11,7 +11,6 @@ namespace scene {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kGround = -1.0f;     // the plain, drawn one unit up
 constexpr float kFlatRadius = 190.0f;
 constexpr float kFallWidth = 260.0f; // from the crest back down to the plain

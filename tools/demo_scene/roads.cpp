@@ -12,7 +12,6 @@ namespace scene {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kAsphaltTile = 5.0f;
 constexpr float kLineWidth = 0.25f;
 constexpr float kEdgeLineOuter = 4.75f;                  // |x| of the edge lines' outer side
@@ -20,7 +19,6 @@ constexpr float kEdgeLineInner = kEdgeLineOuter - kLineWidth;
 constexpr float kDash = 3.0f;                            // centre dashes: 3 on, 3 off
 constexpr float kCornerRadius = 2.0f;   // asphalt kerb round corners
 
-const Vec3 kUp{0, 1, 0};
 
 struct RoadMaterials {
     int asphalt;

@@ -5,15 +5,11 @@
 
 namespace scene {
 
-namespace {
-
 SceneFile modelEntry(const std::string& name, const Model& model) {
     const std::string problem = checkLimits(model);
     if (!problem.empty()) throw std::runtime_error(name + ": " + problem);
     return {name, modelFile(model)};
 }
-
-}  // namespace
 
 std::vector<SceneFile> sceneFiles() {
     std::vector<SceneFile> files;

@@ -7,6 +7,7 @@
 // Roads are 10 wide with the centre line on x = 0.
 #pragma once
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "tools/writers/image_writer.h"
 
 namespace scene {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+inline const Vec3 kUp{0, 1, 0};
 
 constexpr float kRoadSurface = 5.05f;  // asphalt of every road piece
 constexpr float kPaintRise = 0.02f;    // markings sit this far above their asphalt
@@ -36,6 +40,9 @@ struct SceneFile {
     std::string name;
     writers::Bytes bytes;
 };
+// A model checked against the format's limits (a broken limit throws) and
+// written as a file named `name`.
+SceneFile modelEntry(const std::string& name, const Model& model);
 // Every model and picture of the scene, ready to write beside each other.
 std::vector<SceneFile> sceneFiles();
 // The hills example's data folder: its models, the terrain's map and the

@@ -12,7 +12,6 @@ namespace scene {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kSegments = 48;
 
 struct TankLook {

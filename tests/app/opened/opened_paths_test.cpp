@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/paths.h"
+#include "tests/app/opened/code_page_name.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -82,6 +84,32 @@ TEST_F(OpenedPathsTest, EnteringAFolder) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(opened::enterFolder("no such folder"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[OPEN] ERROR: Could not enter the folder 'no such folder'\n");
+}
+
+// Names beyond Latin-1 as the command line hands them over: on Windows in the
+// ANSI code page, which std::filesystem::path does not take a narrow string
+// in there (a Cyrillic folder under code page 1251, or the euro sign under
+// 1252, was taken for a file and could not be entered).
+TEST_F(OpenedPathsTest, FoldersNamedBeyondLatin1) {
+    const std::optional<CodePageName> name = nameBeyondLatin1();
+    if (!name) GTEST_SKIP() << "the code page holds neither name";
+    const std::filesystem::path scene = dir.path() / "scenes" / name->path, models = dir.path() / name->path;
+    std::filesystem::create_directories(scene / "data");
+    std::filesystem::create_directories(models);
+    std::ofstream(models / "a.3ds", std::ios::binary) << 'x';
+    const std::string scenes = in(dir, "scenes") + sep(), top = dir.path().string() + sep();
+
+    const opened::OpenPlan scenePlan = opened::planFor({scenes + name->narrow});
+    EXPECT_EQ(scenePlan.sceneFolder, scenes + name->narrow);
+    const opened::OpenPlan modelPlan = opened::planFor({top + name->narrow});
+    EXPECT_EQ(modelPlan.sceneFolder, std::nullopt);
+    EXPECT_EQ(modelPlan.files, std::vector<std::string>{top + name->narrow + sep() + "a.3ds"});
+    EXPECT_EQ(modelPlan.lines, std::vector<std::string>{});
+    EXPECT_EQ(opened::folderOf(top + name->narrow), top + name->narrow);
+
+    const ScopedCurrentDirectory back(dir.path() / "scenes");
+    EXPECT_TRUE(opened::enterFolder(name->narrow));
+    EXPECT_TRUE(std::filesystem::is_directory("data"));
 }
 
 }  // namespace
