@@ -217,6 +217,15 @@ class ThumbnailerTest(unittest.TestCase):
     def test_entry(self):
         self.assertEqual(self.entry["MimeType"], "image/x-3ds;")
         self.assertEqual(shutil.which(self.entry["TryExec"], path=self.env["PATH"]), os.path.join(BUILD, "dolmira"))
+        # The type a file manager gives a model, by its first bytes and its name.
+        gio = shutil.which("gio")
+        if gio is None:
+            self.skipTest("gio is not installed: the type a file manager sees was not asked")
+        for path in (os.path.join(DATA, "zbiornik1.3ds"), os.path.join(HILLS_DATA, "house.3ds")):
+            with self.subTest(path):
+                shown = subprocess.run([gio, "info", "-a", "standard::content-type", path], capture_output=True,
+                                       text=True, check=True, timeout=BOUND).stdout
+                self.assertIn("standard::content-type: image/x-3ds\n", shown)
 
     def test_thumbnails_take_the_largest_side_asked_for(self):
         for size in (128, 256):
