@@ -3,8 +3,9 @@ unpacked with `dpkg -x` into a fresh root as a container-free stand-in for
 an installation: its control file (the dependencies dpkg-shlibdeps named),
 every file in its place, the desktop entry and the thumbnailer as the
 desktop reads them (desktop-file-validate when it is installed), the icons
-the viewer drew of the demo's car, the installed viewer making a picture
-with the picture program beside it, and lintian without errors (when it is
+the viewer drew of the demo's car, the copyright file in Debian's
+machine-readable form, the installed viewer making a picture with the
+picture program beside it, and lintian without errors (when it is
 installed)."""
 
 import os
@@ -30,6 +31,29 @@ def fields_of(text, section):
             key, _, value = line.partition("=")
             fields[key] = value
     return fields
+
+
+def paragraphs_of(text):
+    """The paragraphs of a Debian control-style file, each a dict of its
+    fields, a field's continuation lines joined to it by newlines."""
+    paragraphs, fields, key = [], {}, None
+    for line in text.splitlines():
+        if not line.strip():
+            if fields:
+                paragraphs.append(fields)
+            fields, key = {}, None
+        elif line[0] in " \t":
+            if key is None:
+                raise ValueError("continuation line without a field: %r" % line)
+            fields[key] += "\n" + line[1:]
+        else:
+            key, colon, value = line.partition(":")
+            if not colon or " " in key:
+                raise ValueError("not a field: %r" % line)
+            fields[key] = value.strip()
+    if fields:
+        paragraphs.append(fields)
+    return paragraphs
 
 
 def is_car_paint(rgb):
@@ -125,6 +149,25 @@ class DebTest(unittest.TestCase):
         picture = Image(os.path.join(work, "house.png"))
         self.assertEqual((picture.width, picture.height), (200, 150))
         self.assertGreater(picture.count(lambda p: p != harness.BACKGROUND), 200 * 150 // 50)
+
+    def test_copyright_is_machine_readable(self):
+        # lintian reads the copyright format only in source packages: here
+        # every licence a Files paragraph names must have its text.
+        with open(self.path("usr/share/doc/dolmira/copyright")) as f:
+            header, *rest = paragraphs_of(f.read())
+        self.assertEqual(header["Format"], "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        files = [p for p in rest if "Files" in p]
+        self.assertEqual(files[0]["Files"], "*")
+        texts = {}
+        for paragraph in rest:
+            name, _, text = paragraph["License"].partition("\n")
+            if text.strip():
+                texts[name] = text
+        for paragraph in files:
+            with self.subTest(paragraph["Files"]):
+                self.assertTrue(paragraph.get("Copyright"))
+                for name in paragraph["License"].partition("\n")[0].replace(" and ", " or ").split(" or "):
+                    self.assertIn(name, sorted(texts))
 
     def test_lintian_finds_no_errors(self):
         lintian = shutil.which("lintian")
