@@ -9,10 +9,12 @@ set -euo pipefail
 purpose=${1:-test}
 
 packages=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
-          libgl1-mesa-dri xvfb xdotool imagemagick x11-utils libstb-dev ccache libpng-dev libjpeg62-turbo-dev)
+          libgl1-mesa-dri xvfb xdotool imagemagick x11-utils libstb-dev ccache libpng-dev libjpeg62-turbo-dev
+          libosmesa6-dev)
 if [ "$purpose" = test ]; then
     packages+=(libgtest-dev libosmesa6-dev python3 clang libclang-rt-14-dev llvm valgrind assimp-utils
-               apitrace g++-mingw-w64-x86-64 wine wine64 dpkg-dev locales-all libz-mingw-w64-dev)
+               apitrace g++-mingw-w64-x86-64 wine wine64 dpkg-dev locales-all libz-mingw-w64-dev
+               lintian desktop-file-utils)
 fi
 if [ "$purpose" = windows ]; then
     packages+=(g++-mingw-w64-x86-64 wine wine64 dpkg-dev libgtest-dev python3 libz-mingw-w64-dev)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -65,10 +66,14 @@ Written writeWhole(const std::string& path, const std::vector<std::uint8_t>& byt
 
 }  // namespace
 
-bool save(const Picture& picture, const std::string& name) {
-    if (picture.width <= 0 || picture.height <= 0 || picture.width > INT_MAX / 4) return false;
+namespace {
+
+// The picture as PNG bytes: RGB, rows top first; nothing for a picture whose
+// pixels do not match its size.
+std::optional<std::vector<std::uint8_t>> encodePng(const Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0 || picture.width > INT_MAX / 4) return std::nullopt;
     const auto width = static_cast<std::size_t>(picture.width), height = static_cast<std::size_t>(picture.height);
-    if (picture.rgba.size() / 4 / width != height || picture.rgba.size() != width * height * 4) return false;
+    if (picture.rgba.size() / 4 / width != height || picture.rgba.size() != width * height * 4) return std::nullopt;
     // PNG rows go top first: row y of the file is row height - 1 - y as read.
     std::vector<std::uint8_t> rgb(width * height * 3);
     for (std::size_t y = 0; y < height; ++y) {
@@ -78,14 +83,37 @@ bool save(const Picture& picture, const std::string& name) {
     }
     std::vector<std::uint8_t> png;
     if (!stbi_write_png_to_func(append, &png, picture.width, picture.height, 3, rgb.data(), picture.width * 3))
-        return false;
+        return std::nullopt;
+    return png;
+}
+
+}  // namespace
+
+bool save(const Picture& picture, const std::string& name) {
+    const std::optional<std::vector<std::uint8_t>> png = encodePng(picture);
+    if (!png) return false;
 
     const std::string temporary = temporaryName(name);
-    const Written written = writeWhole(temporary, png);
+    const Written written = writeWhole(temporary, *png);
     // Whatever stands at the temporary name when it cannot be made is not
     // ours to remove (remove() takes an empty folder too).
     if (written == Written::NotOpened) return false;
     if (written == Written::Partly || !platform::moveWithoutReplacing(temporary, name)) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool saveReplacing(const Picture& picture, const std::string& name) {
+    const std::optional<std::vector<std::uint8_t>> png = encodePng(picture);
+    if (!png) return false;
+    const std::string temporary = temporaryName(name);
+    const Written written = writeWhole(temporary, *png);
+    if (written == Written::NotOpened) return false;  // see save()
+    // rename() replaces what stands at `name` in one step (POSIX, where the
+    // picture program runs).
+    if (written == Written::Partly || std::rename(temporary.c_str(), name.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
     }

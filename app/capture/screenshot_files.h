@@ -58,6 +58,10 @@ std::string temporaryName(const std::string& name);
 // is removed and nothing is left under `name`.
 bool save(const Picture& picture, const std::string& name);
 
+// The same for a name given by the user (dolmira --output): what is at
+// `name` is replaced, in one step, once the picture is whole.
+bool saveReplacing(const Picture& picture, const std::string& name);
+
 std::string savedLine(const std::string& name);
 std::string errorLine(const std::string& name);
 // When no name can be found for a picture in `folder`.

@@ -20,6 +20,7 @@
 #include "app/walk/camera.h"
 #include "app/walk/walker.h"
 #include "platform/console.h"
+#include "platform/program_beside.h"
 
 namespace {
 
@@ -48,7 +49,14 @@ int main(int argc, char** argv) {
         case cli::CommandLine::Action::BadOption:
             std::fputs(cli::badOptionLines(command.badOption).c_str(), stderr);
             return cli::kBadOptionStatus;
+        case cli::CommandLine::Action::BadValue: std::fputs(command.problem.c_str(), stderr); return cli::kBadOptionStatus;
         case cli::CommandLine::Action::Run: break;
+    }
+    if (!command.output.empty()) {  // a picture, drawn off screen by the program beside this one
+        const std::string picture = platform::programBeside(cli::kPictureProgram);
+        if (!picture.empty()) platform::replaceProcess(picture, cli::pictureArguments(command));
+        platform::printLine(cli::noPictureProgramLine(picture.empty() ? cli::kPictureProgram : picture));
+        return 1;
     }
 
     glutInit(&argc, argv);

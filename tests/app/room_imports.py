@@ -13,7 +13,7 @@ import re
 import sys
 
 # From the top down: a room may include only rooms of a lower rank.
-RANKS = {"edge": 5, "opened": 4, "layout": 3, "library": 2, "capture": 1, "walk": 1}
+RANKS = {"picture": 6, "edge": 5, "opened": 4, "layout": 3, "library": 2, "capture": 1, "walk": 1}
 # Folders outside app/ that the program's rooms build on; none may include app/.
 BASE = ("model", "texture", "render", "platform")
 

@@ -85,13 +85,16 @@ class PackageTest(unittest.TestCase):
     def test_unpacked_package_shows_the_demo_scene(self):
         top = self.unpacked()
         program = PROGRAM
-        self.assertEqual(sorted(os.listdir(top)), sorted([program, PLAN_TOOL, "data", "docs", "examples", "README.md"]))
+        # The Linux package has the picture program for --output beside the viewer.
+        pictures = [] if harness.WINDOWS else ["dolmira-picture"]
+        self.assertEqual(sorted(os.listdir(top)),
+                         sorted([program, PLAN_TOOL, "data", "docs", "examples", "README.md", *pictures]))
         self.assertEqual(sorted(f for f in os.listdir(os.path.join(top, "data")) if f.endswith(".3ds")),
                          sorted(test_scene.MODELS))
         self.assertIn(EXAMPLE, os.listdir(os.path.join(top, "data")))
         self.assertNotIn("scene.txt", [f.lower() for f in os.listdir(os.path.join(top, "data"))])
         if not harness.WINDOWS:
-            for name in (program, PLAN_TOOL):
+            for name in (program, PLAN_TOOL, *pictures):
                 self.assertTrue(os.access(os.path.join(top, name), os.X_OK), name)
 
         with harness.Viewer(program=os.path.join(top, program), workdir=top, make_data_folder=False) as v:

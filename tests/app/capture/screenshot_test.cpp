@@ -495,3 +495,49 @@ TEST(Screenshots, TheEndWaitsForSavesInProgress) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name given by the user (dolmira --output): what is there is replaced,
+// whole; a folder there, or a folder that is not there, takes nothing, and
+// nothing of ours is left behind.
+TEST(ScreenshotSaveReplacing, ReplacesAFileAndLeavesNothingElse) {
+    struct Case {
+        const char* what;
+        bool fileAtName, folderAtName, missingFolder;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"nothing at the name", false, false, false, true},
+        {"a file at the name", true, false, false, true},
+        {"a folder at the name", false, true, false, false},
+        {"a folder on the way that is not there", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path name = c.missingFolder ? dir.path() / "missing" / "picture.png" : dir.path() / "picture.png";
+        if (c.fileAtName) dir.write("picture.png", {'o', 'l', 'd'});
+        if (c.folderAtName) fs::create_directory(name);
+
+        EXPECT_EQ(screenshot::saveReplacing(gradient(5, 3), name.string()), c.saved) << c.what;
+        if (c.saved) {
+            int w = 0, h = 0, channels = 0;
+            stbi_uc* decoded = stbi_load(name.string().c_str(), &w, &h, &channels, 0);
+            ASSERT_NE(decoded, nullptr) << c.what;
+            EXPECT_EQ(std::pair(w, h), std::pair(5, 3)) << c.what;
+            stbi_image_free(decoded);
+        }
+        if (c.folderAtName) {
+            EXPECT_TRUE(fs::is_directory(name)) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(screenshot::temporaryName(name.string()))) << c.what;
+        std::size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, c.saved || c.folderAtName ? 1u : 0u) << c.what;
+    }
+}
+
+}  // namespace

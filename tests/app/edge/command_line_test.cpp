@@ -60,3 +60,86 @@ TEST(CommandLineTest, TextsNameWhatTheyAreFor) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PictureCase {
+    const char* what;
+    std::vector<const char*> args;
+    Action action;
+    std::string output;
+    int width, height;
+    double timeLimit;
+    std::string problem;  // its first line
+};
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(CommandLineTest, ReadsThePictureOptions) {
+    const std::vector<PictureCase> cases = {
+        {"a picture at the window's size", {"--output", "a.png", "m.3ds"}, Action::Run, "a.png", 640, 480, 20.0, ""},
+        {"options after the path", {"m.3ds", "--output", "a.png", "--size", "320x200"}, Action::Run, "a.png", 320, 200,
+         20.0, ""},
+        {"one number: the largest side of a 4:3 picture", {"--output", "t.png", "--size", "128", "m.3ds"}, Action::Run,
+         "t.png", 128, 96, 20.0, ""},
+        {"one number, rounded", {"--output", "t.png", "--size", "5", "m.3ds"}, Action::Run, "t.png", 5, 4, 20.0, ""},
+        {"the smallest", {"--output", "t.png", "--size", "1", "m.3ds"}, Action::Run, "t.png", 1, 1, 20.0, ""},
+        {"the largest", {"--output", "t.png", "--size", "8192x8192", "m.3ds"}, Action::Run, "t.png", 8192, 8192, 20.0,
+         ""},
+        {"a time limit", {"--time-limit", "2.5", "--output", "a.png", "m.3ds"}, Action::Run, "a.png", 640, 480, 2.5, ""},
+        {"a size too large", {"--output", "a.png", "--size", "8193x10", "m.3ds"}, Action::BadValue, "a.png", 640, 480,
+         20.0, "dolmira: option '--size' needs WIDTHxHEIGHT or one number, each from 1 to 8192, not '8193x10'"},
+        {"a size of 0", {"--output", "a.png", "--size", "0", "m.3ds"}, Action::BadValue, "a.png", 640, 480, 20.0,
+         "dolmira: option '--size' needs WIDTHxHEIGHT or one number, each from 1 to 8192, not '0'"},
+        {"a size with a sign", {"--output", "a.png", "--size", "-5x5", "m.3ds"}, Action::BadValue, "a.png", 640, 480,
+         20.0, "dolmira: option '--size' needs WIDTHxHEIGHT or one number, each from 1 to 8192, not '-5x5'"},
+        {"half a size", {"--output", "a.png", "--size", "64x", "m.3ds"}, Action::BadValue, "a.png", 640, 480, 20.0,
+         "dolmira: option '--size' needs WIDTHxHEIGHT or one number, each from 1 to 8192, not '64x'"},
+        {"a size without its value", {"--output", "a.png", "m.3ds", "--size"}, Action::BadValue, "a.png", 640, 480,
+         20.0, "dolmira: option '--size' needs WIDTHxHEIGHT or one number, each from 1 to 8192"},
+        {"no time at all", {"--time-limit", "0", "--output", "a.png", "m.3ds"}, Action::BadValue, "", 640, 480, 20.0,
+         "dolmira: option '--time-limit' needs a number of seconds above 0, at most 3600, not '0'"},
+        {"a time that is no number", {"--time-limit", "nan", "--output", "a.png", "m.3ds"}, Action::BadValue, "", 640,
+         480, 20.0, "dolmira: option '--time-limit' needs a number of seconds above 0, at most 3600, not 'nan'"},
+        {"--output without its file", {"m.3ds", "--output"}, Action::BadValue, "", 640, 480, 20.0,
+         "dolmira: option '--output' needs a file name"},
+        {"--output with an empty name", {"--output", "", "m.3ds"}, Action::BadValue, "", 640, 480, 20.0,
+         "dolmira: option '--output' needs a file name, not ''"},
+        {"--output without a path", {"--output", "a.png"}, Action::BadValue, "a.png", 640, 480, 20.0,
+         "dolmira: option '--output' needs a PATH to draw"},
+        {"--size without --output", {"--size", "64", "m.3ds"}, Action::BadValue, "", 64, 48, 20.0,
+         "dolmira: option '--size' goes with --output FILE"},
+        {"help still wins", {"--output", "a.png", "--help"}, Action::Help, "a.png", 640, 480, 20.0, ""},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cli::CommandLine line = read(c.args);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.output, c.output);
+        EXPECT_EQ(line.width, c.width);
+        EXPECT_EQ(line.height, c.height);
+        EXPECT_EQ(line.timeLimit, c.timeLimit);
+        EXPECT_EQ(firstLine(line.problem), c.problem);
+    }
+}
+
+TEST(CommandLineTest, HandsThePictureOverWithThePathsAfterTheOptions) {
+    const cli::CommandLine given = read({"-display", ":1", "--size", "256", "--time-limit", "7", "--output", "t.png",
+                                         "--", "-odd.3ds", "b.3ds"});
+    ASSERT_EQ(given.action, Action::Run);
+    EXPECT_EQ(cli::pictureArguments(given), (std::vector<std::string>{"--output", "t.png", "--size", "256x192",
+                                                                      "--time-limit", "7", "--", "-odd.3ds", "b.3ds"}));
+    // What the picture program reads back is what was given.
+    std::vector<std::string> handed = cli::pictureArguments(given);
+    std::vector<const char*> args;
+    for (const std::string& a : handed) args.push_back(a.c_str());
+    const cli::CommandLine back = read(args);
+    EXPECT_EQ(back.action, Action::Run);
+    EXPECT_EQ(back.output, "t.png");
+    EXPECT_EQ(back.paths, given.paths);
+    EXPECT_EQ(back.width, 256);
+    EXPECT_EQ(back.height, 192);
+    EXPECT_EQ(back.timeLimit, 7.0);
+}
+
+}  // namespace
