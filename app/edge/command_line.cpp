@@ -183,4 +183,15 @@ std::string badOptionLines(const std::string& option) {
            "Try 'dolmira --help' for more information.\n";
 }
 
+std::optional<int> endWithoutRun(const CommandLine& command) {
+    switch (command.action) {
+        case CommandLine::Action::Help: std::fputs(usage().c_str(), stdout); return 0;
+        case CommandLine::Action::Version: std::fputs(versionLine().c_str(), stdout); return 0;
+        case CommandLine::Action::BadOption: std::fputs(badOptionLines(command.badOption).c_str(), stderr); break;
+        case CommandLine::Action::BadValue: std::fputs(command.problem.c_str(), stderr); break;
+        case CommandLine::Action::Run: return std::nullopt;
+    }
+    return kBadOptionStatus;
+}
+
 }  // namespace cli

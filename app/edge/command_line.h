@@ -65,4 +65,9 @@ std::string badOptionLines(const std::string& option);
 
 inline constexpr int kBadOptionStatus = 2;
 
+// For a command line that asks for no run (help, version, a wrong option or
+// value): prints what it asks for and gives the status to exit with.
+// Nothing for one that runs.
+std::optional<int> endWithoutRun(const CommandLine& command);
+
 }  // namespace cli

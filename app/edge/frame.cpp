@@ -44,31 +44,13 @@ void drawBuiltInLayout() {
 
 }  // namespace
 
-void beginFrame(const FrameView& view) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    gluLookAt(view.eyeX, view.eyeY, view.eyeZ, view.centreX, view.centreY, view.centreZ, view.upX, view.upY, view.upZ);
-    glMatrixMode(GL_MODELVIEW);
-
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glColor3f(0.6f, 0.6f, 1.0f);
-    glDisable(GL_COLOR_MATERIAL);
-
-    glLoadIdentity();
-}
-
 void endFrame() {
     drawStatusLine(windowWidth, windowHeight);  // each nothing at all while off
     drawHelpPanel(windowWidth, windowHeight);
     glFlush();
     screenshotBeforeSwap(windowWidth, windowHeight);
     glutSwapBuffers();
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    endView();
 }
 
 namespace {

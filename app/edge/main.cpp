@@ -3,11 +3,11 @@
 // model files, folders of them, or a scene folder (app/opened/).
 #include <GL/glut.h>
 
-#include <cstdio>
 
 #include "app/capture/frame_readback.h"
 #include "app/edge/command_line.h"
 #include "app/edge/frame.h"
+#include "app/edge/frame_state.h"
 #include "app/edge/glut_input.h"
 #include "app/edge/idle_step.h"
 #include "app/edge/opened_frame.h"
@@ -43,15 +43,7 @@ void useHandlers(void (*display)(), void (*idle)()) {
 
 int main(int argc, char** argv) {
     const cli::CommandLine command = cli::readCommandLine(argc, argv);
-    switch (command.action) {
-        case cli::CommandLine::Action::Help: std::fputs(cli::usage().c_str(), stdout); return 0;
-        case cli::CommandLine::Action::Version: std::fputs(cli::versionLine().c_str(), stdout); return 0;
-        case cli::CommandLine::Action::BadOption:
-            std::fputs(cli::badOptionLines(command.badOption).c_str(), stderr);
-            return cli::kBadOptionStatus;
-        case cli::CommandLine::Action::BadValue: std::fputs(command.problem.c_str(), stderr); return cli::kBadOptionStatus;
-        case cli::CommandLine::Action::Run: break;
-    }
+    if (const auto status = cli::endWithoutRun(command)) return *status;
     if (!command.output.empty()) {  // a picture, drawn off screen by the program beside this one
         const std::string picture = platform::programBeside(cli::kPictureProgram);
         if (!picture.empty()) platform::replaceProcess(picture, cli::pictureArguments(command));

@@ -62,12 +62,8 @@ void startOpened(const std::vector<std::string>& files) {
 }
 
 void displayOpened() {
-    const opened::LookAt v = opened::lookAtFor(camera, openedScene.body(), openedScene.scale());
-    beginFrame({v.eyeX, v.eyeY, v.eyeZ, v.centreX, v.centreY, v.centreZ, v.upX, v.upY, v.upZ});
-    // The light where the models are: they may come, and be framed, later.
-    const auto light = openedScene.lightPosition();
-    glLightfv(GL_LIGHT0, GL_POSITION, light.data());
-    openedScene.draw();
+    beginFrame(openedView());
+    drawOpenedScene();
     endFrame();
 }
 

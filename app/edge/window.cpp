@@ -16,23 +16,6 @@ void setProjection() {
 
 }  // namespace
 
-void setUpFixedState() {
-    glClearColor(0.2f, 0.2f, 1.0f, 0.0f);
-    glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_PROJECTION);  // the modelview matrix stays the identity
-    glLoadIdentity();
-    glEnable(GL_DEPTH_TEST);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_LIGHTING);
-    const GLfloat ambient[] = {0.3f, 0.3f, 0.3f, 1.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    // w = 1: a point light, fixed in the world because the view lives on the
-    // projection stack.
-    const GLfloat lightPosition[] = {30.0f, 30.0f, -30.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-    glEnable(GL_LIGHT0);
-}
-
 double aspectRatio(int width, int height) {
     // A minimised window may report a height of 0.
     return static_cast<double>(width) / static_cast<double>(height == 0 ? 1 : height);

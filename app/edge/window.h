@@ -5,10 +5,6 @@
 extern int windowWidth;
 extern int windowHeight;
 
-// The GL state that holds for the whole run: background, shading, depth
-// test, fill mode, and lighting with one positional light fixed in the world.
-// The matrix mode is left at GL_PROJECTION; the modelview stays the identity.
-void setUpFixedState();
 void reshapeWindow(int width, int height);
 // The projection's near plane from now on (1 at first); a change sets the
 // projection again at once, the matrix mode left as it was. The same plane

@@ -4,9 +4,8 @@
 #include <GL/glu.h>
 
 #include "app/capture/frame_readback.h"
-#include "app/opened/framing.h"
+#include "app/edge/frame_state.h"
 #include "app/opened/opened_scene.h"
-#include "app/walk/camera.h"
 
 namespace picture {
 
@@ -27,16 +26,7 @@ OffScreen::~OffScreen() {
 
 void setUpState(int width, int height) {
     glViewport(0, 0, width, height);
-    glClearColor(0.2f, 0.2f, 1.0f, 0.0f);
-    glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glEnable(GL_DEPTH_TEST);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_LIGHTING);
-    const GLfloat ambient[] = {0.3f, 0.3f, 0.3f, 1.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    glEnable(GL_LIGHT0);
+    setUpFixedState();
 }
 
 screenshot::Picture drawFirstFrame(int width, int height) {
@@ -45,31 +35,17 @@ screenshot::Picture drawFirstFrame(int width, int height) {
     glLoadIdentity();
     gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), openedScene.nearPlane(),
                    openedScene.farPlane());
-    const opened::LookAt v = opened::lookAtFor(camera, openedScene.body(), openedScene.scale());
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glPushMatrix();
-    gluLookAt(v.eyeX, v.eyeY, v.eyeZ, v.centreX, v.centreY, v.centreZ, v.upX, v.upY, v.upZ);
-    glMatrixMode(GL_MODELVIEW);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glColor3f(0.6f, 0.6f, 1.0f);
-    glDisable(GL_COLOR_MATERIAL);
-    glLoadIdentity();
-
-    const auto light = openedScene.lightPosition();
-    glLightfv(GL_LIGHT0, GL_POSITION, light.data());
+    beginFrame(openedView());
     // A model's first draw records its display lists and shows nothing: the
     // window's first picture is its second frame. Recorded first here, so
     // that the one frame drawn shows them.
     for (const OpenedScene::Opened& file : openedScene.files()) {
         if (file.model) file.model->recordLists();
     }
-    openedScene.draw();
+    drawOpenedScene();
     glFinish();
     screenshot::Picture picture = readBackBuffer(width, height);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    endView();
     return picture;
 }
 

@@ -1,7 +1,7 @@
 // The first frame of models opened by path, drawn into an OSMesa buffer with
-// no window: the GL state, projection and view the window's first frame has
-// (app/edge/window.cpp, frame.cpp and opened_frame.cpp, which need GLUT),
-// kept equal to it by the end-to-end test that compares the two pictures.
+// no window: the GL state, view and drawing of the window's frames
+// (app/edge/frame_state.h) under the projection the window has, kept equal
+// to its first picture by the end-to-end test that compares the two.
 #pragma once
 
 #include <cstdint>

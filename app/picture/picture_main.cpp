@@ -27,15 +27,7 @@ int notDrawn(const std::string& why) {
 
 int main(int argc, char** argv) {
     const cli::CommandLine command = cli::readCommandLine(argc, argv);
-    switch (command.action) {
-        case cli::CommandLine::Action::Help: std::fputs(cli::usage().c_str(), stdout); return 0;
-        case cli::CommandLine::Action::Version: std::fputs(cli::versionLine().c_str(), stdout); return 0;
-        case cli::CommandLine::Action::BadOption:
-            std::fputs(cli::badOptionLines(command.badOption).c_str(), stderr);
-            return cli::kBadOptionStatus;
-        case cli::CommandLine::Action::BadValue: std::fputs(command.problem.c_str(), stderr); return cli::kBadOptionStatus;
-        case cli::CommandLine::Action::Run: break;
-    }
+    if (const auto status = cli::endWithoutRun(command)) return *status;
     if (command.output.empty()) {
         std::fputs("dolmira-picture: option '--output' is needed\n", stderr);
         return cli::kBadOptionStatus;
