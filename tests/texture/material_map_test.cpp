@@ -14,7 +14,6 @@ namespace {
 using namespace texture_test;
 using writers::Bytes;
 
-constexpr int kTextureMap = 0xA200;
 constexpr int kBumpMap = 0xA230;
 
 // The name the next glGenTextures will hand out, reserved and dropped:

@@ -28,8 +28,6 @@ using writers::Bytes;
 using writers::Picture;
 using Lines = std::vector<std::string>;
 
-constexpr int kTextureMap = 0xA200;
-
 // Every pixel different, alpha too, so that a block taken one pixel off shows.
 Picture varied(int width, int height, int bytesPerPixel) {
     Picture picture(width, height, bytesPerPixel);

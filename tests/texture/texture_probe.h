@@ -16,6 +16,9 @@ namespace texture_test {
 
 using Rgba = std::array<int, 4>;
 
+// The chunk a material's texture map is named in, as Material::loadMap takes it.
+inline constexpr int kTextureMap = 0xA200;
+
 // Every pixel different: red follows x, green follows y, alpha takes many
 // values, zero among them.
 writers::Picture gradient(int width, int height, int bytesPerPixel);
