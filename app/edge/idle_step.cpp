@@ -11,7 +11,7 @@
 namespace {
 
 timed::MotionClock keyClock;  // W/A/S/D walk in time here too
-timed::MotionClock eyeClock;  // a scene folder opened by path
+timed::MotionClock sceneClock;  // a scene folder opened by path
 
 }  // namespace
 
@@ -40,7 +40,7 @@ void idleSceneInTime() {
     modelFolderWatch.step(now);
     activeLayout.look(now);
     useNearPlane(nearPlaneFor(activeLayout.solidBody()));
-    const double cycles = eyeClock.tick(now);
+    const double cycles = sceneClock.tick(now);
     advanceWithKeys(camera, keyWalk, 1.0, [&](CameraState& state) {  // W/A/S/D added to the drag
         if (const SolidWorld* world = activeLayout.solidWorld())
             timed::advanceWalkerFor(state, walkArea, *world, *activeLayout.solidBody(), cycles);
