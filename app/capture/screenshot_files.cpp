@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -111,9 +112,9 @@ bool saveReplacing(const Picture& picture, const std::string& name) {
     const std::string temporary = temporaryName(name);
     const Written written = writeWhole(temporary, *png);
     if (written == Written::NotOpened) return false;  // see save()
-    // rename() replaces what stands at `name` in one step (POSIX, where the
-    // picture program runs).
-    if (written == Written::Partly || std::rename(temporary.c_str(), name.c_str()) != 0) {
+    std::error_code error;
+    if (written == Written::Whole) std::filesystem::rename(temporary, name, error);  // replaces, on Windows too
+    if (written == Written::Partly || error) {
         std::remove(temporary.c_str());
         return false;
     }

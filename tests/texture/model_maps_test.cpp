@@ -13,6 +13,7 @@
 
 #include "model/chunk_ids.h"
 #include "model/model_types.h"
+#include "platform/text.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_dir.h"
 #include "tests/texture/map_files.h"
@@ -259,8 +260,10 @@ TEST_F(ModelMapsTest, MapsBeyondTheSideAreReducedNotRefused) {
         SCOPED_TRACE(c.fileName);
         const std::string path = dir.write(c.fileName, c.file);
         Material material;
+        // The map's name is read and printed lower-cased, as a file written
+        // on Windows names it.
         EXPECT_EQ(capturedLines([&] { material.loadMap(path, kTextureMap, maps); }),
-                  Lines{std::string(c.tag) + " Texture '" + path + "' loaded"});
+                  Lines{std::string(c.tag) + " Texture '" + platform::lowerCasedAscii(path) + "' loaded"});
         const TextureLevel level = readLevel(material.texture, 0);
         EXPECT_EQ(level.width, 32);
         EXPECT_EQ(level.height, 16);
