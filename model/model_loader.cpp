@@ -67,7 +67,10 @@ Outcome load(Model3DS& model, const std::string& path) {
         model.readChunks(stream, static_cast<std::int32_t>(stream.tell()), rootLength);
     }
     model.maps = nullptr;
-    if (maps) model.textures.insert(model.textures.end(), maps->names().begin(), maps->names().end());
+    if (maps) {
+        model.textures.insert(model.textures.end(), maps->names().begin(), maps->names().end());
+        model.mapVersions = maps->versions();
+    }
 
     model.centre = {(model.minX + model.maxX) * 0.5f, (model.minY + model.maxY) * 0.5f,
                     (model.minZ + model.maxZ) * 0.5f};

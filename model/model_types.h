@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/file_stamp.h"
 
 class ChunkStream;
 struct Model3DS;
@@ -98,6 +101,14 @@ struct Model3DS {
     // The map paths the materials named, as handed to Material::loadMap
     // (the model's directory and the name in the file), in file order.
     std::vector<std::string> mapPaths;
+    // With modernMaps: for each map path, lower-cased as it is read, the
+    // file taken for it and that file's stamp when the load read it (none:
+    // nothing was there). What a watch compares later versions with.
+    struct MapVersion {
+        std::string file;
+        std::optional<platform::FileStamp> stamp;
+    };
+    std::map<std::string, MapVersion> mapVersions;
     // Every GL name the model made, so that a model that is replaced can
     // give them all back: lists reserved by material blocks, and textures,
     // each once (materials may share a modern map's texture). The face

@@ -23,6 +23,7 @@ std::optional<std::uint32_t> ModelMaps::load(const std::string& named) {
     const std::string path = mapFileTaken(named);
     if (path != named) platform::printLine(namesakeMessage(named, path));
     const FileKey key{path, platform::fileStamp(path)};
+    versions_.emplace(named, Model3DS::MapVersion{path, key.stamp});
     if (const auto taken = byFile_.find(key); taken != byFile_.end()) {
         byName_.emplace(named, taken->second);
         return taken->second;

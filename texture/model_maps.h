@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "model/model_types.h"
 #include "platform/file_stamp.h"
 
 namespace texture {
@@ -47,6 +48,8 @@ public:
 
     // Every texture name made, each once: the model owns them.
     const std::vector<std::uint32_t>& names() const { return names_; }
+    // For each name asked for, the file taken and its stamp as read.
+    const std::map<std::string, Model3DS::MapVersion>& versions() const { return versions_; }
     // Map files read, and the texels their textures hold.
     int filesRead() const { return filesRead_; }
     std::uint64_t texelsHeld() const { return held_; }
@@ -67,6 +70,7 @@ private:
 
     MapBudget budget_;
     std::map<std::string, std::optional<std::uint32_t>> byName_;
+    std::map<std::string, Model3DS::MapVersion> versions_;
     std::map<FileKey, std::optional<std::uint32_t>> byFile_;
     std::vector<std::uint32_t> names_;
     std::uint64_t held_ = 0;

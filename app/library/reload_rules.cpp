@@ -1,52 +1,14 @@
 #include "app/library/reload_rules.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "model/chunk_ids.h"
 #include "platform/file_bytes.h"
 #include "platform/text.h"
-#include "texture/byte_view.h"
 
 namespace {
 
 constexpr std::uint64_t kChunkHeaderBytes = 6;  // id (2 bytes), length of the whole chunk (4)
-constexpr int kMaxMapNameDepth = 6;             // main, editor, material, map, file name, with room
-
-// The map file names among the chunks from `at` to `end`, into `names`.
-// Only the chunks that lead to a map's file name are entered; every other
-// chunk is passed over by its length, which is checked against what remains.
-void collectMapNames(const texture::ByteView& bytes, std::uint64_t at, std::uint64_t end, int depth,
-                     std::vector<std::string>& names) {
-    if (depth > kMaxMapNameDepth) return;
-    while (at < end && end - at >= kChunkHeaderBytes) {
-        const auto id = static_cast<ChunkId>(bytes.u16(at));
-        const std::uint64_t length = bytes.u32(at + 2);
-        if (length < kChunkHeaderBytes) return;
-        const std::uint64_t chunkEnd = at + std::min(length, end - at);
-        switch (id) {
-            case ChunkId::Main:
-            case ChunkId::Editor:
-            case ChunkId::MaterialBlock:
-            case ChunkId::TextureMap:
-            case ChunkId::BumpMap:
-                collectMapNames(bytes, at + kChunkHeaderBytes, chunkEnd, depth + 1, names);
-                break;
-            case ChunkId::MapFileName: {
-                // As the loader reads a name: up to its zero byte, at most kMaxNameBytes.
-                std::string name;
-                for (std::uint64_t i = at + kChunkHeaderBytes; bytes.has(i, 1) && name.size() < kMaxNameBytes; ++i) {
-                    if (bytes.u8(i) == 0) break;
-                    name.push_back(static_cast<char>(bytes.u8(i)));
-                }
-                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-                break;
-            }
-            default: break;
-        }
-        at = chunkEnd;
-    }
-}
 
 }  // namespace
 
@@ -145,14 +107,4 @@ std::optional<std::uint64_t> statedModelLength(const std::string& path) {
     if (id != static_cast<std::uint16_t>(ChunkId::Main)) return std::nullopt;
     return std::uint64_t{bytes[2]} | (std::uint64_t{bytes[3]} << 8) | (std::uint64_t{bytes[4]} << 16) |
            (std::uint64_t{bytes[5]} << 24);
-}
-
-std::vector<std::string> mapNamesIn(const std::string& path) {
-    std::vector<std::string> names;
-    const platform::FileBytes file(path);
-    if (file.status() != platform::FileBytes::Status::Read) return names;
-    const texture::ByteView bytes(file.data(), file.size());
-    if (bytes.u16(0) != static_cast<std::uint16_t>(ChunkId::Main)) return names;
-    collectMapNames(bytes, 0, bytes.size(), 0, names);
-    return names;
 }

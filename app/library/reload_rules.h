@@ -107,10 +107,3 @@ private:
 // without waiting: nothing for a file that is not a regular file, is shorter
 // than a chunk header or does not start with a 3DS file's main chunk.
 std::optional<std::uint64_t> statedModelLength(const std::string& path);
-
-// The map file names the materials of the model file at `path` give (its
-// texture and bump maps), each once, read from its chunks without loading
-// it: what a watch stamps before the model loads, so that a map saved during
-// the load is seen as changed. A name the loader would reach only through a
-// malformed file may be missing; nothing for a file that is no 3DS file.
-std::vector<std::string> mapNamesIn(const std::string& path);

@@ -11,6 +11,7 @@
 #include "app/opened/opened_world.h"
 #include "app/walk/walker.h"
 #include "platform/console.h"
+#include "platform/text.h"
 #include "texture/modern_map.h"
 
 namespace {
@@ -77,15 +78,6 @@ bool OpenedScene::load(Opened& file) {
     // modern loaders read (PNG and JPEG too).
     ModelLoadOptions options;
     options.modernMaps = true;
-    // The maps' versions before the load: those the last look found, and
-    // those of maps it did not look at (at start-up, or newly named), found
-    // now from the names the file gives.
-    std::unordered_map<std::string, Found> found = lastFound_;
-    platform::PathLookup paths;
-    const std::string directory = file.path.substr(0, file.path.size() - file.name.size());
-    for (const std::string& name : mapNamesIn(file.path)) {
-        if (found.count(directory + name) == 0) found[directory + name] = foundNow(directory + name, paths);
-    }
     std::unique_ptr<Model3DS> model(new (std::nothrow) Model3DS(file.path.c_str(), 1.0f, options));
     if (modelRead_) modelRead_(file.path);
     if (!model) return false;
@@ -104,14 +96,26 @@ bool OpenedScene::load(Opened& file) {
         if (scaled_) file.model->recordLists();
     }
     file.maps = distinct(file.model->mapPaths);
-    // A map named in a way the names read before missed has only its
-    // version after the load to go by.
-    for (const std::string& named : file.maps) {
-        if (found.count(named) == 0) found[named] = foundNow(named, paths);
-    }
-    rules_.taken(mapEntries(file, found));
+    rules_.taken(mapEntries(file, versionsRead(*file.model, file.maps)));
     platform::printLine("[3DS] Model '" + file.name + "' stored");
     return true;
+}
+
+std::unordered_map<std::string, OpenedScene::Found> OpenedScene::versionsRead(const Model3DS& model,
+                                                                          const std::vector<std::string>& maps) {
+    std::unordered_map<std::string, Found> found;
+    platform::PathLookup paths;
+    for (const std::string& named : maps) {
+        // The file taken in the letter case a look names it; its stamp as
+        // the load read it, so that a map saved during the load is a change.
+        Found map = foundNow(named, paths);
+        const auto read = model.mapVersions.find(platform::lowerCasedAscii(named));
+        if (read != model.mapVersions.end() &&
+            platform::lowerCasedAscii(map.taken) == platform::lowerCasedAscii(read->second.file))
+            map.stamp = read->second.stamp;
+        found[named] = std::move(map);
+    }
+    return found;
 }
 
 OpenedScene::Found OpenedScene::foundNow(const std::string& named, platform::PathLookup& paths) {

@@ -107,11 +107,14 @@ private:
     // Carries out pending decisions until one has loaded a model.
     void actOnPending();
 
-    // Loads the file. Its maps' versions are noted as found before the
-    // load (by the last look, or for names read from the file first), so
-    // that a map saved while the model loads is taken up at the next looks.
-    // True when a version was loaded in.
+    // Loads the file. Its maps' versions are noted as the load read them,
+    // so that a map saved while the model loads is taken up at the next
+    // looks. True when a version was loaded in.
     bool load(Opened& file);
+    // The versions `model`'s load read of the maps it names, keyed as a look
+    // keys them.
+    static std::unordered_map<std::string, Found> versionsRead(const Model3DS& model,
+                                                               const std::vector<std::string>& maps);
     // What is at the map `named` now, its folders read whole through `paths`.
     static Found foundNow(const std::string& named, platform::PathLookup& paths);
     // The versions of the maps the file's model names, as rules entries.

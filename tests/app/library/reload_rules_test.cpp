@@ -211,33 +211,4 @@ TEST(ReloadRulesTest, FollowsAPaceAndARuleForModelsOfItsOwn) {
     EXPECT_EQ(watch.look(entries(cut), look(3), stated), (std::vector<Action>{reload("model a"), map("map b")}));
 }
 
-// The map names a model file gives, read without loading it: texture and
-// bump maps, each once, a long name cut as the loader cuts it; a cut file
-// gives what it holds, a file of no model nothing.
-TEST(ReloadRulesTest, MapNamesAreReadFromTheChunks) {
-    TempDir dir;
-    const auto map = [](ChunkId kind, const std::string& name) {
-        return [=](ByteWriter& m) { chunk(m, kind, [&](ByteWriter& t) { writers::nameChunk(t, ChunkId::MapFileName, name); }); };
-    };
-    const writers::Bytes model = modelFile([&](ByteWriter& w) {
-        material(w, "wood", map(ChunkId::TextureMap, "wood.png"));
-        material(w, "again", map(ChunkId::TextureMap, "wood.png"));
-        material(w, "rough", map(ChunkId::BumpMap, "maps\\bump.jpg"));
-        material(w, "long", map(ChunkId::TextureMap, "a_name_longer_than_twenty.png"));
-        writers::objectChunk(w, triangleObject("tri"));
-    });
-    struct Row {
-        const char* what;
-        writers::Bytes bytes;
-        std::vector<std::string> names;
-    };
-    const std::vector<Row> rows = {
-        {"a whole model", model, {"wood.png", "maps\\bump.jpg", "a_name_longer_than_t"}},
-        {"cut after its first material", writers::Bytes(model.begin(), model.begin() + 60), {"wood.png"}},
-        {"not a 3DS file", {'X', 'X', 1, 0, 0, 0, 0}, {}},
-    };
-    for (const Row& row : rows) EXPECT_EQ(mapNamesIn(dir.write("m.3ds", row.bytes)), row.names) << row.what;
-    EXPECT_EQ(mapNamesIn((dir.path() / "missing.3ds").string()), std::vector<std::string>{});
-}
-
 }  // namespace
