@@ -34,6 +34,11 @@ struct ModelLoadOptions {
     // rather than its name, and a missing map's namesake with another map
     // extension beside the model (texture/modern_map.h).
     bool modernMaps = false;
+    // The meshes as their modeller shows them: normals from the smoothing
+    // groups, the flat-shading, transparency and hidden-object settings,
+    // copies placed by the keyframer, and each mesh drawn from vertex arrays
+    // (`MeshObject::batches`) rather than the classic per-corner calls.
+    bool modernMeshes = false;
 };
 
 // One surface description, built from one material block.
@@ -52,6 +57,10 @@ struct Material {
     bool bumpTextured = false;
     bool twoSided = false;
     std::uint32_t displayList = 0;  // GL list reserved when the block was read
+    // Kept for `modernMeshes`; the classic drawing does not use them.
+    float transparency = 0.0f;  // t as a fraction: drawn with alpha 1 - t
+    bool flatShaded = false;    // the material's shading is flat
+    bool mapHasAlpha = false;   // the texture map has texels with alpha below 1 (cut-outs)
 
     // Loads the image at `path` into a new texture object and records it in
     // the slot that `chunkId` names (0xA200 texture map, 0xA230 bump map).
@@ -63,6 +72,20 @@ struct Material {
     // material that named the same file before, which `maps` records.
     void loadMap(std::string path, int chunkId, texture::ModelMaps& maps);
 };
+
+// With `modernMeshes`: one material's triangles of one mesh, ready for
+// vertex arrays, a vertex per distinct corner (position, normal, coordinates).
+struct DrawBatch {
+    std::string material;
+    std::vector<float> positions;        // x, y, z per vertex, model axes, scaled
+    std::vector<float> normals;          // x, y, z per vertex, unit length
+    std::vector<float> texCoords;        // u, v per vertex; empty when the mesh has none
+    std::vector<std::uint32_t> indices;  // three vertex numbers per triangle
+    std::uint32_t displayList = 0;       // when the drawing records the batch
+};
+
+// A 4 x 4 matrix, columns first, as OpenGL takes it.
+using Matrix4 = std::array<float, 16>;
 
 // One triangle mesh, built from one object chunk.
 struct MeshObject {
@@ -79,6 +102,14 @@ struct MeshObject {
     // reserved when the group is first recorded. Each group of each mesh has
     // its own list, so meshes that share a material keep their own geometry.
     std::map<std::string, std::uint32_t> groupLists;
+
+    // Kept with `modernMeshes`:
+    std::vector<std::uint32_t> smoothingGroups;  // a group mask per face as read; empty without the chunk
+    bool hidden = false;                         // the object is hidden in its modeller
+    // Where the keyframer puts the mesh, in model axes, applied to the stored
+    // vertices; empty: drawn once as stored.
+    std::vector<Matrix4> placements;
+    std::vector<DrawBatch> batches;  // built by finishMesh
 
     void finishMesh();
     void computeNormals();
