@@ -20,7 +20,7 @@ if [ "$purpose" = windows ]; then
     packages+=(g++-mingw-w64-x86-64 wine wine64 dpkg-dev libgtest-dev python3 libz-mingw-w64-dev)
 fi
 if [ "$purpose" = bench ]; then
-    packages+=(libosmesa6-dev lib3ds-dev libassimp-dev hyperfine valgrind time python3 libjpeg-turbo-progs netpbm)
+    packages+=(libosmesa6-dev lib3ds-dev libassimp-dev hyperfine valgrind time python3 libjpeg-turbo-progs netpbm f3d)
 fi
 
 missing=()
