@@ -184,6 +184,17 @@ const BatchCase kCases[] = {
              m.materials["box"] = colour(1, 0, 0);
          },
      .probes = {{32, 32, kRed}, {16, 16, {32, 32, 160}}}},
+    {.name = "TwoTransparentQuadsBothShowWhicheverComesFirst",
+     .build =
+         [](Scene& s) {
+             // The nearer first: written into the depth buffer, it would hide the other.
+             Model3DS& m = s.addModel();
+             addRect(Scene::addMesh(m), "blue", {8, 8, 40, 40, 0.5f});
+             addRect(Scene::addMesh(m), "red", {24, 24, 56, 56, -0.5f});
+             m.materials["blue"] = colour(0, 0, 1, 0.5f);
+             m.materials["red"] = colour(1, 0, 0, 0.5f);
+         },
+     .probes = {{32, 32, {144, 16, 80}}, {48, 48, {160, 32, 32}}}},
     {.name = "TwoSidedQuadIsLitFromBehind",
      .build =
          [](Scene& s) {
