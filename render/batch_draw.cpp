@@ -33,13 +33,21 @@ bool inPass(const Material& material, BatchPass pass) {
 // The vertices every array holds; indices are built below it.
 std::size_t vertexCount(const DrawBatch& batch) { return std::min(batch.positions.size(), batch.normals.size()) / 3; }
 
-// Points the arrays at `batch` and draws its triangles. Texture coordinates
+// The corners drawn: three per listed triangle, or every vertex in order.
+std::size_t cornerCount(const DrawBatch& batch) {
+    const std::size_t vertices = vertexCount(batch);
+    if (vertices == 0) return 0;
+    return (batch.indices.empty() ? vertices : batch.indices.size()) / 3 * 3;
+}
+
+// Points the arrays at `batch` and draws its triangles: by their vertex
+// numbers, or without any its vertices in order. Texture coordinates
 // come from the batch when the material is textured and the batch has them
 // for every vertex; a textured batch without them takes (0, 0).
 void sendBatch(const DrawBatch& batch, bool ownCoordinates) {
     const std::size_t vertices = vertexCount(batch);
-    const std::size_t corners = batch.indices.size() / 3 * 3;
-    if (vertices == 0 || corners == 0) return;
+    const std::size_t corners = cornerCount(batch);
+    if (corners == 0) return;
     glVertexPointer(3, GL_FLOAT, 0, batch.positions.data());
     glNormalPointer(GL_FLOAT, 0, batch.normals.data());
     if (ownCoordinates && batch.texCoords.size() / 2 >= vertices) {
@@ -49,7 +57,10 @@ void sendBatch(const DrawBatch& batch, bool ownCoordinates) {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         if (ownCoordinates) glTexCoord2f(0.0f, 0.0f);
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(corners), GL_UNSIGNED_INT, batch.indices.data());
+    if (batch.indices.empty())
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners));
+    else
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(corners), GL_UNSIGNED_INT, batch.indices.data());
 }
 
 // The lengths of the matrix's three axes: whether it scales (normals then
@@ -189,6 +200,15 @@ bool recordBatchLists(Model3DS& model, std::size_t meshCount) {
     return all;
 }
 
+void dropSequentialIndices(std::vector<DrawBatch>& batches) {
+    for (DrawBatch& batch : batches) {
+        const std::vector<std::uint32_t>& indices = batch.indices;
+        bool sequential = indices.size() == vertexCount(batch) && indices.size() % 3 == 0;
+        for (std::size_t i = 0; sequential && i < indices.size(); ++i) sequential = indices[i] == i;
+        if (sequential) std::vector<std::uint32_t>().swap(batch.indices);
+    }
+}
+
 void releaseBatchLists(Model3DS& model) {
     for (MeshObject& mesh : model.meshes) {
         for (DrawBatch& batch : mesh.batches) {
@@ -203,7 +223,7 @@ std::size_t drawnBatchTriangles(const Model3DS& model) {
     for (const MeshObject& mesh : model.meshes) {
         if (mesh.hidden) continue;
         std::size_t once = 0;
-        for (const DrawBatch& batch : mesh.batches) once += vertexCount(batch) == 0 ? 0 : batch.indices.size() / 3;
+        for (const DrawBatch& batch : mesh.batches) once += cornerCount(batch) / 3;
         triangles += once * std::max<std::size_t>(1, mesh.placements.size());
     }
     return triangles;

@@ -30,6 +30,12 @@ void drawBatchesAlone(Model3DS& model, std::uint32_t overrideTexture, bool centr
 // recorded now. No pixel is drawn.
 bool recordBatchLists(Model3DS& model, std::size_t meshCount);
 
+// Empties the vertex numbers of each batch that lists every vertex once, in
+// order (a faceted mesh: no corner shared): such a batch draws its vertices
+// in order (glDrawArrays), which Mesa's software renderer does in half the
+// time of the same triangles by number, and without their memory.
+void dropSequentialIndices(std::vector<DrawBatch>& batches);
+
 // Deletes the batches' display lists (the arrays stay, and draw).
 void releaseBatchLists(Model3DS& model);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "model/model_types.h"
+#include "render/batch_draw.h"
 #include "render/mesh_batches.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // The modern reading draws from `batches`, whose normals come from the
 // smoothing groups; the per-vertex `normals` are the classic drawing's.
 // False leaves them empty for a modern mesh and saves their time and memory.
-constexpr bool kModernKeepsClassicNormals = true;
+constexpr bool kModernKeepsClassicNormals = false;
 
 bool triangleUsable(const std::uint16_t* corners, std::size_t vertexCount) {
     return corners[0] < vertexCount && corners[1] < vertexCount && corners[2] < vertexCount;
@@ -25,7 +26,10 @@ bool triangleUsable(const std::uint16_t* corners, std::size_t vertexCount) {
 
 void MeshObject::finishMesh() {
     const bool modern = owner != nullptr && owner->options.modernMeshes;
-    if (modern) batches = render::buildBatches(*this, owner->materials);  // reads the groups' triangle numbers
+    if (modern) {
+        batches = render::buildBatches(*this, owner->materials);  // reads the groups' triangle numbers
+        render::dropSequentialIndices(batches);
+    }
     if (!modern || kModernKeepsClassicNormals) computeNormals();
     expandFaceGroups();
 }

@@ -50,7 +50,8 @@ void Model3DS::draw(std::uint32_t overrideTexture, bool centred) {
 }
 
 void Model3DS::recordLists() {
-    if (drawnOnce) return;
+    // Modern meshes draw from their arrays from the first frame on.
+    if (drawnOnce || options.modernMeshes) return;
     // The recording pass binds textures and sets materials as it goes.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     draw(0, false);

@@ -319,7 +319,8 @@ TEST(MeshBatches, FinishMeshBuildsThemOnlyForTheModernReading) {
         classic.vertices = kCubeCorners;
         classic.faceIndices = kCubeFaces;
         classic.computeNormals();
-        EXPECT_EQ(mesh.normals, classic.normals);
+        // The modern reading draws from its batches: no classic normals.
+        EXPECT_EQ(mesh.normals, modern ? std::vector<float>{} : classic.normals);
     }
 }
 
