@@ -247,6 +247,24 @@ const BatchCase kCases[] = {
              m.materials["leaf"] = leaf;
          },
      .probes = {{12, 16, kGreen}, {24, 16, kBackground}, {36, 16, kGreen}, {50, 16, kBackground}}},
+    {.name = "BatchWithoutVertexNumbersDrawsItsVerticesInOrder",
+     .build =
+         [](Scene& s) {
+             Model3DS& m = s.addModel();
+             MeshObject& mesh = Scene::addMesh(m);
+             addRect(mesh, "paint", {8, 8, 24, 24});
+             // The two triangles' corners one after the other.
+             DrawBatch& b = mesh.batches[0];
+             std::vector<float> positions;
+             for (std::uint32_t i : b.indices) positions.insert(positions.end(), &b.positions[3 * i], &b.positions[3 * i] + 3);
+             b.positions = positions;
+             b.normals.assign(positions.size(), 0.0f);
+             for (std::size_t i = 2; i < b.normals.size(); i += 3) b.normals[i] = 1.0f;
+             b.texCoords.assign(positions.size() / 3 * 2, 0.0f);
+             b.indices.clear();
+             m.materials["paint"] = colour(1, 0, 0);
+         },
+     .probes = {{12, 20, kRed}, {20, 12, kRed}, {30, 16, kBackground}}},
     {.name = "MeshWithTwoPlacementsShowsTwice",
      .build =
          [](Scene& s) {
@@ -290,6 +308,8 @@ struct Way {
     const char* name;
     bool lists;
 };
+
+void PrintTo(const Way& w, std::ostream* out) { *out << w.name; }
 
 class BatchTable : public testing::TestWithParam<std::tuple<BatchCase, Way>> {};
 
@@ -387,6 +407,21 @@ TEST(BatchDraw, RecordsAFewMeshesAStepAndReleasesTheirLists) {
     EXPECT_EQ(render::drawnBatchTriangles(m), 6u);
     m.releaseGlNames();
     EXPECT_FALSE(glIsList(list));
+}
+
+TEST(BatchDraw, OnlyVertexNumbersListingEachVertexInOrderAreDropped) {
+    const auto batchOf = [](std::size_t vertices, std::vector<std::uint32_t> indices) {
+        DrawBatch b;
+        b.positions.assign(3 * vertices, 0.0f);
+        b.normals.assign(3 * vertices, 0.0f);
+        b.indices = std::move(indices);
+        return b;
+    };
+    std::vector<DrawBatch> batches = {batchOf(6, {0, 1, 2, 3, 4, 5}), batchOf(6, {0, 1, 2, 3, 5, 4}),
+                                      batchOf(7, {0, 1, 2, 3, 4, 5}), batchOf(4, {0, 1, 2, 0, 2, 3})};
+    render::dropSequentialIndices(batches);
+    EXPECT_TRUE(batches[0].indices.empty());
+    for (std::size_t i = 1; i < batches.size(); ++i) EXPECT_EQ(batches[i].indices.size(), 6u) << i;
 }
 
 TEST(BatchDraw, DrawnTrianglesCountPlacementsAndLeaveHiddenMeshesOut) {
