@@ -200,8 +200,10 @@ bool recordBatchLists(Model3DS& model, std::size_t meshCount) {
     return all;
 }
 
-void dropSequentialIndices(std::vector<DrawBatch>& batches) {
+void compactBatches(std::vector<DrawBatch>& batches, const std::map<std::string, Material>& materials) {
     for (DrawBatch& batch : batches) {
+        const auto material = materials.find(batch.material);
+        if (material == materials.end() || !material->second.textured) std::vector<float>().swap(batch.texCoords);
         const std::vector<std::uint32_t>& indices = batch.indices;
         bool sequential = indices.size() == vertexCount(batch) && indices.size() % 3 == 0;
         for (std::size_t i = 0; sequential && i < indices.size(); ++i) sequential = indices[i] == i;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "model/model_types.h"
 
@@ -30,11 +33,13 @@ void drawBatchesAlone(Model3DS& model, std::uint32_t overrideTexture, bool centr
 // recorded now. No pixel is drawn.
 bool recordBatchLists(Model3DS& model, std::size_t meshCount);
 
-// Empties the vertex numbers of each batch that lists every vertex once, in
-// order (a faceted mesh: no corner shared): such a batch draws its vertices
-// in order (glDrawArrays), which Mesa's software renderer does in half the
-// time of the same triangles by number, and without their memory.
-void dropSequentialIndices(std::vector<DrawBatch>& batches);
+// What a batch need not hold, let go once it is built: the vertex numbers of
+// a batch that lists every vertex once, in order (a faceted mesh: no corner
+// shared), which then draws its vertices in order (glDrawArrays, which Mesa's
+// software renderer does in half the time of the same triangles by number);
+// the texture coordinates of a batch whose material in `materials` has no
+// map (an override texture has generated ones).
+void compactBatches(std::vector<DrawBatch>& batches, const std::map<std::string, Material>& materials);
 
 // Deletes the batches' display lists (the arrays stay, and draw).
 void releaseBatchLists(Model3DS& model);

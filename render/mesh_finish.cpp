@@ -28,7 +28,7 @@ void MeshObject::finishMesh() {
     const bool modern = owner != nullptr && owner->options.modernMeshes;
     if (modern) {
         batches = render::buildBatches(*this, owner->materials);  // reads the groups' triangle numbers
-        render::dropSequentialIndices(batches);
+        render::compactBatches(batches, owner->materials);
     }
     if (!modern || kModernKeepsClassicNormals) computeNormals();
     expandFaceGroups();

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -409,19 +410,26 @@ TEST(BatchDraw, RecordsAFewMeshesAStepAndReleasesTheirLists) {
     EXPECT_FALSE(glIsList(list));
 }
 
-TEST(BatchDraw, OnlyVertexNumbersListingEachVertexInOrderAreDropped) {
+TEST(BatchDraw, CompactingDropsSequentialVertexNumbersAndUnusedCoordinates) {
     const auto batchOf = [](std::size_t vertices, std::vector<std::uint32_t> indices) {
         DrawBatch b;
         b.positions.assign(3 * vertices, 0.0f);
         b.normals.assign(3 * vertices, 0.0f);
         b.indices = std::move(indices);
+        b.texCoords.assign(2 * vertices, 0.5f);
+        b.material = vertices == 6 ? "mapped" : "plain";
         return b;
     };
+    std::map<std::string, Material> materials;
+    materials["mapped"].textured = true;
+    materials["plain"];
     std::vector<DrawBatch> batches = {batchOf(6, {0, 1, 2, 3, 4, 5}), batchOf(6, {0, 1, 2, 3, 5, 4}),
                                       batchOf(7, {0, 1, 2, 3, 4, 5}), batchOf(4, {0, 1, 2, 0, 2, 3})};
-    render::dropSequentialIndices(batches);
+    render::compactBatches(batches, materials);
     EXPECT_TRUE(batches[0].indices.empty());
     for (std::size_t i = 1; i < batches.size(); ++i) EXPECT_EQ(batches[i].indices.size(), 6u) << i;
+    // Coordinates stay only for the material with a map.
+    for (std::size_t i = 0; i < batches.size(); ++i) EXPECT_EQ(batches[i].texCoords.empty(), i >= 2) << i;
 }
 
 TEST(BatchDraw, DrawnTrianglesCountPlacementsAndLeaveHiddenMeshesOut) {
