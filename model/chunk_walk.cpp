@@ -128,7 +128,10 @@ void readFaces(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
     // A mesh of several face lists: the masks of this list's smoothing
     // chunk belong to its own triangles; those before it without a mask get
     // group 0, which is what a missing mask means.
-    if (model.options.modernMeshes) model.currentMesh->smoothingGroups.resize(model.currentMesh->faceIndices.size() / 3 - n, 0);
+    if (model.options.modernMeshes) {
+        MeshObject& mesh = *model.currentMesh;
+        mesh.smoothingGroups.resize(mesh.faceIndices.size() / 3 - n, 0);
+    }
     subWalk(model, stream, chunk);
 }
 

@@ -1,3 +1,6 @@
+// Two passes per batch: the first finds each corner's vertex (welding by
+// vertex number and normal) and writes the indices; the second fills the
+// vertex arrays, each allocated once at its final size.
 #include "render/mesh_batches.h"
 
 #include <cstddef>
@@ -24,55 +27,71 @@ std::vector<DrawBatch> buildBatches(const MeshObject& mesh, const std::map<std::
         for (const std::uint16_t f : triangles)
             if (f < faceCount) flat[f] = 1;
     }
-    const CornerNormals normals = smoothingGroupNormals(mesh.vertices, mesh.faceIndices, mesh.smoothingGroups, flat);
+    // Working arrays kept from one mesh to the next, as the normals' are.
+    thread_local CornerNormals normals;
+    thread_local std::vector<std::uint32_t> firstOf, next, source, entryOf;
+    smoothingGroupNormals(mesh.vertices, mesh.faceIndices, mesh.smoothingGroups, flat, normals);
+    const std::uint32_t* cornerNormal = normals.corners.data();
+    const float* table = normals.table.data();
 
     const bool textured = !mesh.texCoords.empty();
     const std::size_t uvPairs = mesh.texCoords.size() / 2;
-    // The batch's vertices of each vertex number, chained through `next`.
-    std::vector<std::uint32_t> firstOf(vertexCount, kNone);
-    std::vector<std::uint32_t> next, source;
+    // The batch's vertices so far: vertex number and normal entry of each,
+    // those of one vertex number chained through `next` from `firstOf`.
+    firstOf.assign(vertexCount, kNone);
     std::vector<DrawBatch> batches;
     for (const auto& [name, triangles] : mesh.faceGroups) {
-        DrawBatch batch;
+        std::size_t kept = 0;
+        for (const std::uint16_t f : triangles) kept += f < faceCount && cornerNormal[3 * std::size_t{f}] != kNoNormal;
+        if (kept == 0) continue;
+        DrawBatch& batch = batches.emplace_back();
         batch.material = name;
-        batch.indices.reserve(3 * triangles.size());
+        batch.indices.resize(3 * kept);
+        std::uint32_t* index = batch.indices.data();
         for (const std::uint16_t f : triangles) {
-            if (f >= faceCount || normals.corners[3 * std::size_t{f}] == kNoNormal) continue;
+            if (f >= faceCount || cornerNormal[3 * std::size_t{f}] == kNoNormal) continue;
             for (std::size_t k = 0; k < 3; ++k) {
                 const std::uint16_t v = mesh.faceIndices[3 * std::size_t{f} + k];
-                const float* n = normals.table.data() + 3 * std::size_t{normals.corners[3 * std::size_t{f} + k]};
+                const std::uint32_t entry = cornerNormal[3 * std::size_t{f} + k];
+                const float* n = table + 3 * std::size_t{entry};
                 std::uint32_t out = firstOf[v];
-                while (out != kNone) {
-                    const float* m = batch.normals.data() + 3 * std::size_t{out};
+                for (; out != kNone; out = next[out]) {
+                    if (entryOf[out] == entry) break;
+                    const float* m = table + 3 * std::size_t{entryOf[out]};
                     if (m[0] == n[0] && m[1] == n[1] && m[2] == n[2]) break;
-                    out = next[out];
                 }
                 if (out == kNone) {
                     out = static_cast<std::uint32_t>(source.size());
                     next.push_back(firstOf[v]);
                     firstOf[v] = out;
                     source.push_back(v);
-                    const float* p = mesh.vertices.data() + 3 * std::size_t{v};
-                    batch.positions.insert(batch.positions.end(), p, p + 3);
-                    batch.normals.insert(batch.normals.end(), n, n + 3);
-                    if (textured) {
-                        const bool has = v < uvPairs;
-                        batch.texCoords.push_back(has ? mesh.texCoords[2 * std::size_t{v}] : 0.0f);
-                        batch.texCoords.push_back(has ? mesh.texCoords[2 * std::size_t{v} + 1] : 0.0f);
-                    }
+                    entryOf.push_back(entry);
                 }
-                batch.indices.push_back(out);
+                *index++ = out;
             }
         }
-        for (const std::uint16_t v : source) firstOf[v] = kNone;
+        const std::size_t count = source.size();
+        batch.positions.resize(3 * count);
+        batch.normals.resize(3 * count);
+        if (textured) batch.texCoords.resize(2 * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t v = source[i];
+            const float* p = mesh.vertices.data() + 3 * v;
+            const float* n = table + 3 * std::size_t{entryOf[i]};
+            float* position = batch.positions.data() + 3 * i;
+            float* normal = batch.normals.data() + 3 * i;
+            position[0] = p[0], position[1] = p[1], position[2] = p[2];
+            normal[0] = n[0], normal[1] = n[1], normal[2] = n[2];
+            if (textured) {
+                const bool has = v < uvPairs;
+                batch.texCoords[2 * i] = has ? mesh.texCoords[2 * v] : 0.0f;
+                batch.texCoords[2 * i + 1] = has ? mesh.texCoords[2 * v + 1] : 0.0f;
+            }
+            firstOf[v] = kNone;
+        }
         next.clear();
         source.clear();
-        if (batch.indices.empty()) continue;
-        batch.positions.shrink_to_fit();
-        batch.normals.shrink_to_fit();
-        batch.texCoords.shrink_to_fit();
-        batch.indices.shrink_to_fit();
-        batches.push_back(std::move(batch));
+        entryOf.clear();
     }
     return batches;
 }

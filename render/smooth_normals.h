@@ -15,8 +15,8 @@ namespace render {
 // list, no area, a coordinate that is not a number) takes kNoNormal at all
 // three corners.
 struct CornerNormals {
-    std::vector<float> table;             // x, y, z per entry, unit length
-    std::vector<std::uint32_t> corners;   // an entry of `table` per corner
+    std::vector<float> table;            // x, y, z per entry, unit length
+    std::vector<std::uint32_t> corners;  // an entry of `table` per corner
 };
 inline constexpr std::uint32_t kNoNormal = 0xFFFFFFFFu;
 
@@ -34,5 +34,9 @@ inline constexpr std::uint32_t kNoNormal = 0xFFFFFFFFu;
 // A sum that cancels out (faces back to back) gives the face normal instead.
 CornerNormals smoothingGroupNormals(std::span<const float> vertices, std::span<const std::uint16_t> faces,
                                     std::span<const std::uint32_t> masks, std::span<const std::uint8_t> flat);
+// The same into `out`, whose arrays are reused.
+void smoothingGroupNormals(std::span<const float> vertices, std::span<const std::uint16_t> faces,
+                           std::span<const std::uint32_t> masks, std::span<const std::uint8_t> flat,
+                           CornerNormals& out);
 
 }  // namespace render

@@ -1,5 +1,7 @@
 // Normals from smoothing groups and the batches built from them, on small
 // shapes whose normals follow from their symmetry.
+#include "render/smooth_normals.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 
 #include "model/model_types.h"
 #include "render/mesh_batches.h"
-#include "render/smooth_normals.h"
 
 namespace {
 
@@ -92,9 +93,9 @@ TEST(SmoothingGroupNormals, CubeInOneGroupGivesDiagonalsWeightedByAngle) {
 // with x = 0, and x = 0 with both.
 TEST(SmoothingGroupNormals, FacesShareWhenTheirMasksShareABit) {
     std::vector<std::uint32_t> masks(12, 0);
-    masks[0] = masks[1] = 1;   // bottom
-    masks[8] = masks[9] = 3;   // x = 0
-    masks[4] = masks[5] = 2;   // y = 0
+    masks[0] = masks[1] = 1;  // bottom
+    masks[8] = masks[9] = 3;  // x = 0
+    masks[4] = masks[5] = 2;  // y = 0
     const auto normals = render::smoothingGroupNormals(kCubeCorners, kCubeFaces, masks, {});
     const float h = 1.0f / std::sqrt(2.0f), d = 1.0f / std::sqrt(3.0f);
     expectNear(cornerNormal(normals, 0, 0), {-h, 0, -h}, "bottom");
@@ -216,7 +217,8 @@ TEST(MeshBatches, SharedCornersAreWeldedPerNormal) {
         std::size_t vertices;
     };
     // Smooth: the eight corners. Flat: four per side.
-    for (const Case& c : {Case{"smooth", 1, false, 8}, Case{"no group", 0, false, 24}, Case{"flat material", 1, true, 24}}) {
+    for (const Case& c :
+         {Case{"smooth", 1, false, 8}, Case{"no group", 0, false, 24}, Case{"flat material", 1, true, 24}}) {
         BatchMesh m;
         m.mesh.vertices = kCubeCorners;
         m.mesh.faceIndices = kCubeFaces;
@@ -239,7 +241,9 @@ TEST(MeshBatches, SharedCornersAreWeldedPerNormal) {
             ASSERT_LT(out, c.vertices);
             const float* p = kCubeCorners.data() + 3 * kCubeFaces[i];
             for (int a = 0; a < 3; ++a) EXPECT_EQ(b.positions[3 * out + a], p[a]);
-            if (flat) expectNear({b.normals[3 * out], b.normals[3 * out + 1], b.normals[3 * out + 2]}, kCubeSideNormals[i / 6], c.name);
+            if (flat)
+                expectNear({b.normals[3 * out], b.normals[3 * out + 1], b.normals[3 * out + 2]},
+                           kCubeSideNormals[i / 6], c.name);
         }
     }
 }
@@ -282,8 +286,8 @@ TEST(MeshBatches, FollowTheClassicFaceGroups) {
     for (std::size_t v = 0; v < 18; ++v) {
         if (batches[0].texCoords[2 * v] == 1.0f && batches[0].texCoords[2 * v + 1] == 0.0f) {
             seamSeen = true;
-            expectNear({batches[0].normals[3 * v], batches[0].normals[3 * v + 1], batches[0].normals[3 * v + 2]}, {1, 0, 0},
-                       "seam");
+            expectNear({batches[0].normals[3 * v], batches[0].normals[3 * v + 1], batches[0].normals[3 * v + 2]},
+                       {1, 0, 0}, "seam");
         }
     }
     EXPECT_TRUE(seamSeen);
