@@ -2,8 +2,9 @@
 # Start to first picture of a model opened by path, against the classic start
 # with the same file alone in data/ and against f3d on the same file, each
 # run in turn (one of each, RUNS times) so that the machine's load falls on
-# all alike. Wall time and peak resident memory (/usr/bin/time) per run;
-# medians and ranges printed.
+# all alike. Wall time, processor time (user + system, all threads) and peak
+# resident memory (/usr/bin/time) per run; medians and ranges printed. On a
+# shared machine the processor time is the steadier figure.
 #
 #   window, by path   dolmira FILE, libdolmira_first_frame.so ending it at the
 #                     first swap (the modern reading draws every model there)
@@ -33,15 +34,16 @@ echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) cores; load average at st
 "$build/bench/load_bench" --generate "$work/large.3ds" --objects 45 >/dev/null
 "$build/bench/load_bench" --generate-scene-like "$work/scene.3ds" >/dev/null
 
-# One run: label, then the command; appends "label wall_ms peak_kb".
+# One run: label, then the command; appends "label wall_ms peak_kb cpu_ms".
 run() {
     local label=$1
     shift
     local began ended
     began=$(date +%s%N)
-    /usr/bin/time -f '%M' -o "$work/mem" "$@" >/dev/null 2>&1 || echo "$label: exit $?" >&2
+    /usr/bin/time -f '%M %U %S' -o "$work/mem" "$@" >/dev/null 2>&1 || echo "$label: exit $?" >&2
     ended=$(date +%s%N)
-    echo "$label $(( (ended - began) / 1000000 )) $(tail -1 "$work/mem")" >>"$work/runs"
+    echo "$label $(( (ended - began) / 1000000 )) $(tail -1 "$work/mem" | awk '{ printf "%d %d", $1, ($2 + $3) * 1000 }')" \
+        >>"$work/runs"
 }
 
 bench_model() {  # name file with_f3d
@@ -61,23 +63,26 @@ bench_model() {  # name file with_f3d
     echo "$name: $(stat -c %s "$file") bytes; load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
     python3 - "$work/runs" <<'PY'
 import collections, statistics, sys
-walls, mems = collections.OrderedDict(), collections.OrderedDict()
+walls, mems, cpus = collections.OrderedDict(), collections.OrderedDict(), collections.OrderedDict()
 for line in open(sys.argv[1]):
-    key, wall, mem = line.split()
+    key, wall, mem, cpu = line.split()
     run, label = key.split(":", 1)
     if run == "0":
         continue
     walls.setdefault(label, []).append(int(wall))
     mems.setdefault(label, []).append(int(mem))
+    cpus.setdefault(label, []).append(int(cpu))
 for label in walls:
     w = walls[label]
-    print("  %-18s wall %6d ms (%d-%d)  peak memory %6.0f MB" % (label, statistics.median(w), min(w), max(w),
-                                                                 statistics.median(mems[label]) / 1024))
-m = {label: statistics.median(w) for label, w in walls.items()}
-if "f3d-picture" in m:
-    print("  f3d picture / picture by path: %.2fx; f3d picture / window by path: %.2fx" %
-          (m["f3d-picture"] / m["picture,by-path"], m["f3d-picture"] / m["window,by-path"]))
-print("  window by path / window with data/: %.2fx" % (m["window,by-path"] / m["window,data/"]))
+    print("  %-18s wall %6d ms (%d-%d)  processor %6d ms  peak memory %6.0f MB" %
+          (label, statistics.median(w), min(w), max(w), statistics.median(cpus[label]),
+           statistics.median(mems[label]) / 1024))
+for name, table in (("wall", walls), ("processor", cpus)):
+    m = {label: statistics.median(v) for label, v in table.items()}
+    if "f3d-picture" in m:
+        print("  %s: f3d picture / picture by path %.2fx; f3d picture / window by path %.2fx" %
+              (name, m["f3d-picture"] / m["picture,by-path"], m["f3d-picture"] / m["window,by-path"]))
+    print("  %s: window by path / window with data/ %.2fx" % (name, m["window,by-path"] / m["window,data/"]))
 PY
 }
 

@@ -246,8 +246,8 @@ TEST(ModernMeshes, LoadedBoxWithAGroupPerSideIsFlat) {
         const std::uint32_t v = batch.indices[i];
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(batch.normals[3 * v + a], sideNormals[i / 6][a], 1e-6) << i;
     }
-    // The classic normals are still there, vertex-averaged, for the classic drawing.
-    EXPECT_EQ(mesh.normals.size(), mesh.vertices.size());
+    // No classic normals: the modern reading draws from its batches alone.
+    EXPECT_TRUE(mesh.normals.empty());
 }
 
 // Real-world files, from Debian's gl-117-data; skipped when it is absent.
