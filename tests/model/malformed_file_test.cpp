@@ -29,7 +29,8 @@ void expectDrawable(const Model3DS& m) {
     for (const MeshObject& mesh : m.meshes) {
         SCOPED_TRACE(mesh.name);
         EXPECT_FALSE(mesh.faceIndices.empty());
-        EXPECT_EQ(mesh.normals.size(), mesh.vertices.size());
+        // Modern meshes draw from their batches, without classic normals.
+        EXPECT_EQ(mesh.normals.size(), m.options.modernMeshes ? 0u : mesh.vertices.size());
         EXPECT_EQ(mesh.vertices.size() % 3, 0u);
         EXPECT_EQ(mesh.faceIndices.size() % 3, 0u);
         for (const auto& [name, corners] : mesh.faceGroups) {
@@ -346,6 +347,12 @@ void expectBatchesSound(const Model3DS& m) {
             EXPECT_EQ(batch.normals.size(), 3 * count);
             EXPECT_EQ(batch.indices.size() % 3, 0u);
             for (const std::uint32_t index : batch.indices) EXPECT_LT(index, count);
+            if (batch.indices.empty()) {
+                EXPECT_EQ(count % 3, 0u);  // its vertices in order
+            }
+            if (!batch.texCoords.empty()) {
+                EXPECT_EQ(batch.texCoords.size(), 2 * count);
+            }
         }
     }
 }

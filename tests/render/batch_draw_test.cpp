@@ -24,7 +24,6 @@ using Rgb = std::array<int, 3>;
 
 constexpr Rgb kBackground{64, 64, 64};
 constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kGreen{0, 255, 0};
 constexpr Rgb kBlack{0, 0, 0};
 
