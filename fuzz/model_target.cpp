@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const DrawBatch& batch : mesh.batches) {
             const std::size_t count = batch.positions.size() / 3;
             if (batch.positions.size() != 3 * count || batch.normals.size() != 3 * count ||
-                (!batch.texCoords.empty() && batch.texCoords.size() != 2 * count) || batch.indices.size() % 3 != 0)
+                (!batch.texCoords.empty() && batch.texCoords.size() != 2 * count) || batch.indices.size() % 3 != 0 ||
+                (batch.indices.empty() && count % 3 != 0))
                 __builtin_trap();
             for (const std::uint32_t index : batch.indices)
                 if (index >= count) __builtin_trap();
