@@ -4,7 +4,8 @@
    ends the process there. With FIRST_FRAME_LOG set, appends to that file one
    line of processor times so far (user + system, seconds): when the display
    callback is registered (right after loading), at the first swap and at the
-   second.
+   second. With FIRST_FRAME_SWAPS=1 it ends the process at the first swap
+   instead: the modern reading's first frame already shows every model.
 
    With FIRST_FRAME_STOP=loop it ends the process instead where the viewer
    enters its main loop, right after reading data/scene.txt, before any
@@ -45,10 +46,10 @@ void glutSwapBuffers(void) {
     static int swaps = 0;
     void (*real)(void) = (void (*)(void))dlsym(RTLD_NEXT, "glutSwapBuffers");
     if (real != NULL) real();
-    if (++swaps < 2) {
-        firstSwapAt = processorSeconds();
-        return;
-    }
+    const char* wanted = getenv("FIRST_FRAME_SWAPS");
+    const int last = wanted != NULL && strcmp(wanted, "1") == 0 ? 1 : 2;
+    if (swaps == 0) firstSwapAt = processorSeconds();
+    if (++swaps < last) return;
     glFinish();
     const char* log = getenv("FIRST_FRAME_LOG");
     if (log != NULL) {

@@ -3,11 +3,15 @@
 // arrays and runs the same mesh finishing. Also writes the large grid model.
 //
 //   load_bench [--repeat N] [--only real|reference] FILE.3ds...
-//   load_bench --generate OUT.3ds [--objects N] [--vertices N] [--triangles N]
+//   load_bench [--repeat N] --normals FILE.3ds...
+//   load_bench --generate OUT.3ds [--objects N] [--vertices N] [--triangles N] [--smoothing]
 //   load_bench --generate-scene-like OUT.3ds
 //
 // With --only, the one load also reports the process's peak resident memory
-// next to the bytes the loaded model's arrays hold.
+// next to the bytes the loaded model's arrays hold. --normals times the
+// classic per-vertex normals against the modern reading's normals from the
+// smoothing groups with its vertex-array batches, on the file's meshes as
+// read, before finishing.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
@@ -18,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -27,6 +32,7 @@
 #include "model/chunk_ids.h"
 #include "model/model_types.h"
 #include "platform/file_bytes.h"
+#include "render/mesh_batches.h"
 #include "tools/writers/model_writer.h"
 
 namespace {
@@ -94,7 +100,7 @@ public:
 private:
     void chunk(ChunkId id, std::size_t at, std::size_t end) {
         const bool meshData = id == ChunkId::VertexList || id == ChunkId::TexCoords || id == ChunkId::FaceList ||
-                              id == ChunkId::FaceGroup;
+                              id == ChunkId::FaceGroup || id == ChunkId::SmoothingGroups;
         if (meshData && meshes.empty()) return;
         switch (id) {
             case ChunkId::Main:
@@ -120,6 +126,12 @@ private:
             case ChunkId::FaceGroup: {
                 const std::string material = name(at, end);
                 copyList(meshes.back().faceGroups[material], at, end, 1);
+                break;
+            }
+            case ChunkId::SmoothingGroups: {  // no count: a mask per triangle
+                auto& masks = meshes.back().smoothingGroups;
+                masks.resize(std::min(meshes.back().faceIndices.size() / 3, (end - at) / 4));
+                std::memcpy(masks.data(), data_ + at, 4 * masks.size());
                 break;
             }
             default: break;
@@ -173,6 +185,51 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The classic normals and the modern normals with batches, each on fresh
+// copies of the meshes as read, alternating; processor time, medians.
+int timeNormals(const std::vector<std::string>& files, int repeat) {
+    for (const std::string& path : files) {
+        const platform::FileBytes file(path);
+        if (file.status() != platform::FileBytes::Status::Read) {
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
+            return 1;
+        }
+        ReferenceLoader read(file.data());
+        read.walk(0, file.size());
+        std::size_t triangles = 0, masked = 0, batchVertices = 0, corners = 0;
+        for (const MeshObject& mesh : read.meshes) {
+            triangles += mesh.faceIndices.size() / 3;
+            masked += mesh.smoothingGroups.size();
+        }
+        const std::map<std::string, Material> materials;  // none flat-shaded, as in the grid model
+        std::vector<double> classic, modern;
+        for (int r = 0; r < repeat; ++r) {
+            std::vector<MeshObject> meshes = read.meshes;
+            Stopwatch watch;
+            for (MeshObject& mesh : meshes) mesh.computeNormals();
+            classic.push_back(static_cast<double>(std::clock() - watch.cpu) / CLOCKS_PER_SEC);
+            meshes = read.meshes;
+            watch = Stopwatch{};
+            for (MeshObject& mesh : meshes) mesh.batches = render::buildBatches(mesh, materials);
+            modern.push_back(static_cast<double>(std::clock() - watch.cpu) / CLOCKS_PER_SEC);
+            batchVertices = corners = 0;
+            for (const MeshObject& mesh : meshes) {
+                for (const DrawBatch& batch : mesh.batches) {
+                    batchVertices += batch.positions.size() / 3;
+                    corners += batch.indices.size();
+                }
+            }
+        }
+        std::printf("%s: %zu triangles, %zu with a smoothing mask; batches: %zu vertices for %zu corners; "
+                    "processor time, median of %d\n",
+                    path.c_str(), triangles, masked, batchVertices, corners, repeat);
+        std::printf("  classic normals           %8.2f ms\n", median(classic) * 1e3);
+        std::printf("  groups' normals + batches %8.2f ms\n", median(modern) * 1e3);
+        std::printf("  ratio                     %8.2f (modern / classic)\n", median(modern) / median(classic));
+    }
+    return 0;
+}
+
 void printFigures(const char* what, double seconds, double cpuSeconds, std::size_t bytes, std::size_t triangles) {
     std::printf("  %-9s wall %8.2f ms  %7.1f MB/s  %6.2f Mtriangles/s | cpu %8.2f ms  %7.1f MB/s  %6.2f Mtriangles/s\n",
                 what, seconds * 1e3, bytes / seconds / 1e6, triangles / seconds / 1e6, cpuSeconds * 1e3,
@@ -185,8 +242,8 @@ int generate(const char* out, const writers::GridModelShape& shape) {
         std::fprintf(stderr, "cannot write %s\n", out);
         return 1;
     }
-    std::printf("wrote %s: %zu bytes, %d objects x %d vertices x %d triangles\n", out, bytes.size(), shape.objects,
-                shape.vertices, shape.triangles);
+    std::printf("wrote %s: %zu bytes, %d objects x %d vertices x %d triangles%s\n", out, bytes.size(), shape.objects,
+                shape.vertices, shape.triangles, shape.smoothingGroups ? ", smoothing groups" : "");
     return 0;
 }
 
@@ -218,6 +275,7 @@ int main(int argc, char** argv) {
     std::string only;
     std::vector<std::string> files;
     const char* generateTo = nullptr;
+    bool normals = false;
     writers::GridModelShape shape;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -230,6 +288,10 @@ int main(int argc, char** argv) {
             if (!writers::writeFile(argv[i + 1], bytes)) return 1;
             std::printf("wrote %s: %zu bytes, shaped like an exported scene\n", argv[i + 1], bytes.size());
             return 0;
+        } else if (arg == "--normals") {
+            normals = true;
+        } else if (arg == "--smoothing") {
+            shape.smoothingGroups = true;
         } else if (arg == "--generate" && i + 1 < argc) {
             generateTo = argv[++i];
         } else if (arg == "--objects" && i + 1 < argc) {
@@ -243,10 +305,12 @@ int main(int argc, char** argv) {
         }
     }
     if (generateTo != nullptr) return generate(generateTo, shape);
+    if (normals && !files.empty()) return timeNormals(files, repeat);
     if (files.empty()) {
         std::fprintf(stderr,
                      "usage: load_bench [--repeat N] [--only real|reference] FILE.3ds...\n"
-                     "       load_bench --generate OUT.3ds [--objects N] [--vertices N] [--triangles N]\n"
+                     "       load_bench [--repeat N] --normals FILE.3ds...\n"
+                     "       load_bench --generate OUT.3ds [--objects N] [--vertices N] [--triangles N] [--smoothing]\n"
                      "       load_bench --generate-scene-like OUT.3ds\n");
         return 2;
     }

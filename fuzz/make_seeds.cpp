@@ -10,6 +10,7 @@
 #include "model/chunk_ids.h"
 #include "tools/writers/byte_writer.h"
 #include "tools/writers/image_writer.h"
+#include "tools/writers/model_writer.h"
 
 namespace {
 
@@ -134,6 +135,35 @@ Bytes fullModel() {
     return out.take();
 }
 
+// What the modern reading takes: a box of eight shared corners with a
+// smoothing group per side but two sides sharing one, a split corner, a
+// flat-shaded material, and a hidden object.
+Bytes smoothBox() {
+    ByteWriter out;
+    begin(out, ChunkId::Main);
+    begin(out, ChunkId::Editor);
+    begin(out, ChunkId::MaterialBlock);
+    writers::nameChunk(out, ChunkId::MaterialName, "flat");
+    begin(out, ChunkId::Shading);
+    out.u16(1);
+    out.end();
+    out.end();
+    writers::ObjectData box{"box",
+                            {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 0, 0, 0},
+                            {8, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                             3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5},
+                            {{"flat", {0, 1}}, {"smooth", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}},
+                            {}};
+    box.smoothing = {1, 1, 2, 2, 4, 4, 8, 8, 16, 16, 48, 48};
+    writers::objectChunk(out, box);
+    writers::ObjectData hidden{"hidden", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {{"smooth", {0}}}, {}};
+    hidden.hidden = true;
+    writers::objectChunk(out, hidden);
+    out.end();
+    out.end();
+    return out.take();
+}
+
 Bytes verticesOnly() {
     ByteWriter out;
     begin(out, ChunkId::Main);
@@ -201,6 +231,7 @@ int main(int argc, char** argv) {
 
     const auto model = root / "model";
     ok &= writeFileIn(model, "full.3ds", fullModel());
+    ok &= writeFileIn(model, "smooth_box.3ds", smoothBox());
     ok &= writeFileIn(model, "vertices_only.3ds", verticesOnly());
     ok &= writeFileIn(model, "short_root.3ds", shortRoot());
     ok &= writeFileIn(model, "main_only.3ds", mainOnly());

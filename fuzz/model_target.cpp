@@ -1,6 +1,7 @@
 // Fuzz target: a whole model load from a file's bytes (the walk, materials,
 // texture maps and mesh finishing), then a first draw that records the
-// meshes and a second that replays them. Map chunks name the images laid
+// meshes and a second that replays them; then the modern reading's load of
+// the same bytes, its batches checked. Map chunks name the images laid
 // out next to the model, so both image loaders run from here too.
 #include <GL/gl.h>
 
@@ -60,5 +61,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     glDisable(GL_LIGHTING);
     model.draw(overlay, true);
     glEnable(GL_LIGHTING);
+
+    // The modern reading of the same bytes: its batches hold whole vertices
+    // and triangles, index only their own vertices and have unit normals.
+    Model3DS modern(path.c_str(), 1.0f, {.modernMeshes = true});
+    for (const MeshObject& mesh : modern.meshes) {
+        if (mesh.smoothingGroups.size() > mesh.faceIndices.size() / 3) __builtin_trap();
+        for (const DrawBatch& batch : mesh.batches) {
+            const std::size_t count = batch.positions.size() / 3;
+            if (batch.positions.size() != 3 * count || batch.normals.size() != 3 * count ||
+                (!batch.texCoords.empty() && batch.texCoords.size() != 2 * count) || batch.indices.size() % 3 != 0 ||
+                (batch.indices.empty() && count % 3 != 0))
+                __builtin_trap();
+            for (const std::uint32_t index : batch.indices)
+                if (index >= count) __builtin_trap();
+            for (std::size_t v = 0; v < count; ++v) {
+                const float* n = batch.normals.data() + 3 * v;
+                const float length = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+                if (!(length > 0.99f && length < 1.01f)) __builtin_trap();
+            }
+        }
+    }
+    modern.draw(0, false);
     return 0;
 }

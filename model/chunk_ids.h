@@ -11,11 +11,13 @@ enum class ChunkId : std::uint16_t {
     Main = 0x4D4D,    // file root: entered
     Editor = 0x3D3D,  // 3-D editor data: entered
     Object = 0x4000,  // name; sub-chunks
+    HiddenObject = 0x4010,  // no data: the object is hidden in its modeller
     TriangleMesh = 0x4100,  // entered
     VertexList = 0x4110,    // u16 count; count x (f32 x, y, z)
     FaceList = 0x4120,      // u16 count; count x (u16 a, b, c, flags); sub-chunks
     FaceGroup = 0x4130,     // name; u16 count; count x u16 triangle number
     TexCoords = 0x4140,     // u16 count; count x (f32 u, v)
+    SmoothingGroups = 0x4150,  // inside the face list: u32 group mask per triangle, no count
     MaterialBlock = 0xAFFF,
     MaterialName = 0xA000,
     AmbientColour = 0xA010,
@@ -25,6 +27,7 @@ enum class ChunkId : std::uint16_t {
     ShininessStrength = 0xA041,
     Transparency = 0xA050,
     TwoSided = 0xA081,
+    Shading = 0xA100,  // u16: 0 wire, 1 flat, 2 Gouraud, 3 Phong, 4 metal
     TextureMap = 0xA200,
     BumpMap = 0xA230,
     MapFileName = 0xA300,

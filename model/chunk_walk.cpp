@@ -22,6 +22,8 @@ constexpr std::size_t kVertexBytes = 12;    // f32 x, y, z
 constexpr std::size_t kFaceBytes = 8;       // u16 a, b, c, flags
 constexpr std::size_t kTexCoordBytes = 8;   // f32 u, v
 constexpr std::size_t kGroupEntryBytes = 2; // u16 triangle number
+constexpr std::size_t kMaskBytes = 4;       // u32 smoothing-group mask
+constexpr std::uint16_t kFlatShading = 1;   // the shading chunk's value for flat
 
 // What a handler knows of its chunk: where it ends, as declared.
 struct Chunk {
@@ -123,8 +125,33 @@ void readFaces(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
     for (std::size_t i = 0; i < n; ++i) {
         std::memcpy(out + 3 * i, bytes.data() + i * kFaceBytes, 6);  // a, b, c; the flags are dropped
     }
+    // A mesh of several face lists: the masks of this list's smoothing
+    // chunk belong to its own triangles; those before it without a mask get
+    // group 0, which is what a missing mask means.
+    if (model.options.modernMeshes) {
+        MeshObject& mesh = *model.currentMesh;
+        mesh.smoothingGroups.resize(mesh.faceIndices.size() / 3 - n, 0);
+    }
     subWalk(model, stream, chunk);
 }
+
+// A mask per triangle of the face list it sits in, in triangle order. The
+// chunk has no count of its own: masks are taken while both the chunk and
+// the triangles without a mask last; a triangle left without one is in no
+// group, which draws it flat.
+void readSmoothingGroups(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
+    MeshObject& mesh = *model.currentMesh;
+    const std::size_t triangles = mesh.faceIndices.size() / 3;
+    const std::int64_t at = stream.tell();
+    if (at < 0 || at >= chunk.end || mesh.smoothingGroups.size() >= triangles) return;
+    const auto inChunk = static_cast<std::size_t>(chunk.end - at) / kMaskBytes;
+    const auto bytes = stream.records(std::min(inChunk, triangles - mesh.smoothingGroups.size()), kMaskBytes);
+    if (bytes.empty()) return;
+    std::uint32_t* out = appendSlots(mesh.smoothingGroups, bytes.size() / kMaskBytes);
+    std::memcpy(out, bytes.data(), bytes.size());
+}
+
+void readHidden(Model3DS& model, ChunkStream&, const Chunk&) { model.currentMesh->hidden = true; }
 
 void readFaceGroup(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
     const std::string name = readName(stream, chunk.end);
@@ -174,9 +201,23 @@ void readFractionProperty(Model3DS& model, ChunkStream& stream, const Chunk& chu
     (chunk.id == ChunkId::Shininess ? material.shininess : material.shininessStrength) = model.lastPercent;
 }
 
-// Its percentage sub-chunk sets lastPercent; the material keeps nothing.
+// Its percentage sub-chunk sets lastPercent. The classic reading keeps
+// nothing; the modern one keeps the fraction, 0 without a percentage of its
+// own, within 0 to 1.
 void readTransparency(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
+    if (!model.options.modernMeshes) {
+        subWalk(model, stream, chunk);
+        return;
+    }
+    model.lastPercent = 0.0f;
     subWalk(model, stream, chunk);
+    const float t = model.lastPercent;
+    model.currentMaterial->transparency = t > 0.0f ? std::min(t, 1.0f) : 0.0f;  // NaN gives 0
+}
+
+void readShading(Model3DS& model, ChunkStream& stream, const Chunk&) {
+    std::uint16_t shading;
+    if (stream.read(shading)) model.currentMaterial->flatShaded = shading == kFlatShading;
 }
 
 void readTwoSided(Model3DS& model, ChunkStream&, const Chunk&) { model.currentMaterial->twoSided = true; }
@@ -229,12 +270,15 @@ void readPercentFloat(Model3DS& model, ChunkStream& stream, const Chunk&) {
 Handler handlerFor(const Model3DS& model, ChunkId id) {
     const bool inMesh = model.currentMesh != nullptr;
     const bool inMaterial = model.currentMaterial != nullptr;
+    const bool modern = model.options.modernMeshes;
     switch (id) {
         case ChunkId::Object: return readObject;
         case ChunkId::VertexList: return inMesh ? readVertices : nullptr;
         case ChunkId::FaceList: return inMesh ? readFaces : nullptr;
         case ChunkId::FaceGroup: return inMesh ? readFaceGroup : nullptr;
         case ChunkId::TexCoords: return inMesh ? readTexCoords : nullptr;
+        case ChunkId::SmoothingGroups: return inMesh && modern ? readSmoothingGroups : nullptr;
+        case ChunkId::HiddenObject: return inMesh && modern ? readHidden : nullptr;
         case ChunkId::MaterialBlock: return readMaterialBlock;
         case ChunkId::MaterialName: return inMaterial ? readMaterialName : nullptr;
         case ChunkId::AmbientColour:
@@ -244,6 +288,7 @@ Handler handlerFor(const Model3DS& model, ChunkId id) {
         case ChunkId::ShininessStrength: return inMaterial ? readFractionProperty : nullptr;
         case ChunkId::Transparency: return inMaterial ? readTransparency : nullptr;
         case ChunkId::TwoSided: return inMaterial ? readTwoSided : nullptr;
+        case ChunkId::Shading: return inMaterial && modern ? readShading : nullptr;
         case ChunkId::TextureMap:
         case ChunkId::BumpMap: return inMaterial ? readMap : nullptr;
         case ChunkId::MapFileName: return readMapFileName;

@@ -80,7 +80,7 @@ struct DrawBatch {
     std::vector<float> positions;        // x, y, z per vertex, model axes, scaled
     std::vector<float> normals;          // x, y, z per vertex, unit length
     std::vector<float> texCoords;        // u, v per vertex; empty when the mesh has none
-    std::vector<std::uint32_t> indices;  // three vertex numbers per triangle
+    std::vector<std::uint32_t> indices;  // three vertex numbers per triangle; empty: the vertices in order, three a triangle
     std::uint32_t displayList = 0;       // when the drawing records the batch
 };
 

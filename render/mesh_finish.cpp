@@ -1,14 +1,22 @@
 // Turns a mesh as read into a mesh ready to draw: smooth per-vertex normals,
 // and each material's triangle numbers replaced by those triangles' vertex
-// numbers. A triangle naming a vertex past the vertex list, or a group entry
-// naming a triangle past the face list, is left out rather than read.
+// numbers; with the modern reading, first the vertex-array batches. A
+// triangle naming a vertex past the vertex list, or a group entry naming a
+// triangle past the face list, is left out rather than read.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "model/model_types.h"
+#include "render/batch_draw.h"
+#include "render/mesh_batches.h"
 
 namespace {
+
+// The modern reading draws from `batches`, whose normals come from the
+// smoothing groups; the per-vertex `normals` are the classic drawing's.
+// False leaves them empty for a modern mesh and saves their time and memory.
+constexpr bool kModernKeepsClassicNormals = false;
 
 bool triangleUsable(const std::uint16_t* corners, std::size_t vertexCount) {
     return corners[0] < vertexCount && corners[1] < vertexCount && corners[2] < vertexCount;
@@ -17,7 +25,12 @@ bool triangleUsable(const std::uint16_t* corners, std::size_t vertexCount) {
 }  // namespace
 
 void MeshObject::finishMesh() {
-    computeNormals();
+    const bool modern = owner != nullptr && owner->options.modernMeshes;
+    if (modern) {
+        batches = render::buildBatches(*this, owner->materials);  // reads the groups' triangle numbers
+        render::compactBatches(batches, owner->materials);
+    }
+    if (!modern || kModernKeepsClassicNormals) computeNormals();
     expandFaceGroups();
 }
 

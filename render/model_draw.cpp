@@ -1,6 +1,7 @@
 // Draws a whole model: the state its meshes share, an optional move of its
 // centre to the origin, and the choice between recording and replaying.
 #include "model/model_types.h"
+#include "render/batch_draw.h"
 
 #include <GL/gl.h>
 
@@ -16,6 +17,11 @@ void restoreEnable(GLenum capability, GLboolean wasOn) {
 }  // namespace
 
 void Model3DS::draw(std::uint32_t overrideTexture, bool centred) {
+    if (options.modernMeshes) {
+        render::drawBatchesAlone(*this, overrideTexture, centred);
+        drawnOnce = true;
+        return;
+    }
     GLboolean genS = GL_FALSE;
     GLboolean genT = GL_FALSE;
     glGetBooleanv(GL_TEXTURE_GEN_S, &genS);
@@ -44,7 +50,8 @@ void Model3DS::draw(std::uint32_t overrideTexture, bool centred) {
 }
 
 void Model3DS::recordLists() {
-    if (drawnOnce) return;
+    // Modern meshes draw from their arrays from the first frame on.
+    if (drawnOnce || options.modernMeshes) return;
     // The recording pass binds textures and sets materials as it goes.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     draw(0, false);
@@ -52,6 +59,7 @@ void Model3DS::recordLists() {
 }
 
 void Model3DS::releaseGlNames() {
+    render::releaseBatchLists(*this);
     for (MeshObject& mesh : meshes) {
         for (auto& [material, list] : mesh.groupLists) {
             if (list != 0) glDeleteLists(list, 1);

@@ -63,5 +63,7 @@ void Material::loadMap(std::string path, int chunkId, const ModelLoadOptions& op
 
 void Material::loadMap(std::string path, int chunkId, texture::ModelMaps& maps) {
     const auto name = maps.load(platform::lowerCasedAscii(std::move(path)));
-    if (name) record(*this, *name, chunkId);
+    if (!name) return;
+    record(*this, *name, chunkId);
+    if (chunkId == kTextureMapChunk) mapHasAlpha = maps.hasAlpha(*name);
 }

@@ -41,6 +41,7 @@ std::optional<std::uint32_t> ModelMaps::load(const std::string& named) {
         held_ += std::min(loaded.texels, share);  // never more than the share: the budget cannot be overdrawn
         name = loaded.name;
         if (name) names_.push_back(*name);
+        if (name && loaded.hasAlpha) withAlpha_.insert(*name);
     }
     byFile_.emplace(key, name);
     byName_.emplace(named, name);

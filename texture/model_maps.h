@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     // Nothing when no texture was made. Needs a current GL context.
     std::optional<std::uint32_t> load(const std::string& path);
 
+    // Whether the texture `name` made has texels less than opaque.
+    bool hasAlpha(std::uint32_t name) const { return withAlpha_.count(name) != 0; }
     // Every texture name made, each once: the model owns them.
     const std::vector<std::uint32_t>& names() const { return names_; }
     // For each name asked for, the file taken and its stamp as read.
@@ -73,6 +76,7 @@ private:
     std::map<std::string, Model3DS::MapVersion> versions_;
     std::map<FileKey, std::optional<std::uint32_t>> byFile_;
     std::vector<std::uint32_t> names_;
+    std::set<std::uint32_t> withAlpha_;
     std::uint64_t held_ = 0;
     int filesRead_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/file_bytes.h"
@@ -76,12 +77,56 @@ std::string sizeText(std::uint32_t width, std::uint32_t height) {
 
 std::uint64_t texelsOf(std::uint64_t width, std::uint64_t height) { return uploadedSide(width) * uploadedSide(height); }
 
+// Whether alpha values cut something out: some below 255, yet not all 0.
+// A picture wholly transparent stores no alpha but an unused byte (as many
+// 32-bit BMP and TGA writers leave it), and is drawn opaque.
+template <typename Alpha>
+bool cutsOut(std::size_t count, Alpha alphaAt) {
+    bool below = false, above = false;
+    for (std::size_t i = 0; i < count && !(below && above); ++i) {
+        const unsigned char a = alphaAt(i);
+        below = below || a != 255;
+        above = above || a != 0;
+    }
+    return below && above;
+}
+
+bool anyAlphaBelowFull(const unsigned char* pixels, std::size_t count, int channels) {
+    return channels == 4 && cutsOut(count, [&](std::size_t i) { return pixels[4 * i + 3]; });
+}
+
+// The same for a texture a classic loader uploaded: its first level read back
+// when it holds alpha at all.
+bool uploadedAlphaBelowFull(std::uint32_t textureName) {
+    GLint alphaBits = 0, width = 0, height = 0;
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alphaBits);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    bool below = false;
+    if (alphaBits > 0 && width > 0 && height > 0) {
+        std::vector<unsigned char> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+        glPopClientAttrib();
+        below = cutsOut(alpha.size(), [&](std::size_t i) { return alpha[i]; });
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return below;
+}
+
 // Decodes with `decode`, reduces the picture to `limits`' fit, uploads and
 // prints the outcome. The file's bytes are let go once the pixels are decoded.
-// Gives the texels of the texture's first level, 0 when none was built.
+// Gives the texels of the texture's first level, 0 when none was built, and
+// whether its picture has alpha below full in `hasAlpha`.
 template <typename Decode>
 std::uint64_t decodeAndUpload(const LoaderWords& words, const std::string& path, std::uint32_t textureName,
-                              std::optional<platform::FileBytes>& file, const DecodeLimits& limits, Decode decode) {
+                              std::optional<platform::FileBytes>& file, const DecodeLimits& limits, Decode decode,
+                              bool& hasAlpha) {
     using Status = DecodedImage::Status;
     DecodedImage image = decode(file->data(), file->size());
     file.reset();
@@ -113,6 +158,7 @@ std::uint64_t decodeAndUpload(const LoaderWords& words, const std::string& path,
                                               sizeText(image.width, image.height) +
                                               ": the model's maps are over their budget"));
     }
+    hasAlpha = anyAlphaBelowFull(image.pixels.data(), std::size_t{image.width} * image.height, image.channels);
     const unsigned format = image.channels == 4 ? GL_RGBA : GL_RGB;
     const PixelFormat pixelFormat{format, format, static_cast<std::uint32_t>(image.channels)};
     const bool built = uploadMipmaps(textureName, pixelFormat, static_cast<int>(image.width),
@@ -191,11 +237,13 @@ MapLoad loadMapFile(const std::string& path, const DecodeLimits& limits) {
     switch (kind) {
     case Kind::Png:
         load.texels = decodeAndUpload(words, path, name, file, limits,
-                                      [&](const unsigned char* d, std::size_t n) { return decodePng(d, n, limits); });
+                                      [&](const unsigned char* d, std::size_t n) { return decodePng(d, n, limits); },
+                                      load.hasAlpha);
         break;
     case Kind::Jpeg:
         load.texels = decodeAndUpload(words, path, name, file, limits,
-                                      [&](const unsigned char* d, std::size_t n) { return decodeJpeg(d, n, limits); });
+                                      [&](const unsigned char* d, std::size_t n) { return decodeJpeg(d, n, limits); },
+                                      load.hasAlpha);
         break;
     case Kind::Bmp: {
         // What the classic loader takes, or cannot tell from a short header, it loads itself,
@@ -208,7 +256,8 @@ MapLoad loadMapFile(const std::string& path, const DecodeLimits& limits) {
             BmpTextureLoader{path.c_str(), name};
         } else {
             load.texels = decodeAndUpload(words, path, name, file, limits,
-                                          [&](const unsigned char* d, std::size_t n) { return decodeBmp(d, n, limits); });
+                                          [&](const unsigned char* d, std::size_t n) { return decodeBmp(d, n, limits); },
+                                          load.hasAlpha);
         }
         break;
     }
@@ -219,9 +268,11 @@ MapLoad loadMapFile(const std::string& path, const DecodeLimits& limits) {
             load.texels = classicTexels(layout, bytes);
             file.reset();
             TgaTextureLoader{path.c_str(), name};
+            load.hasAlpha = load.texels != 0 && uploadedAlphaBelowFull(name);
         } else {
             load.texels = decodeAndUpload(words, path, name, file, limits,
-                                          [&](const unsigned char* d, std::size_t n) { return decodeTga(d, n, limits); });
+                                          [&](const unsigned char* d, std::size_t n) { return decodeTga(d, n, limits); },
+                                          load.hasAlpha);
         }
         break;
     }

@@ -26,6 +26,7 @@ std::optional<std::uint32_t> loadModernMap(const std::string& path, const Decode
 struct MapLoad {
     std::optional<std::uint32_t> name;  // the texture reserved; nothing when no loader ran
     std::uint64_t texels = 0;           // in its first level as uploaded; 0 when none was built
+    bool hasAlpha = false;              // some texel of the texture is less than opaque
 };
 
 // loadModernMap's work on the file `path` itself, without the namesake

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     setWalkRadius(layout::kWalkRadius);
     for (const layout::KeptFree& square : layout::kKeptFree) addObstacle(square.x1, square.z1, square.x2, square.z2);
 
-    if (opening) useLoadOptions({.modernMaps = true});  // a scene folder opened by path: its maps as a model's
+    // A scene folder opened by path: its models' maps and meshes as an opened model's.
+    if (opening) useLoadOptions({.modernMaps = true, .modernMeshes = true});
     modelFolderWatch.tellChangesTo([](const std::vector<std::string>& files) { activeLayout.modelsChanged(files); });
     modelFolderWatch.noteBeforeLoad();  // a file saved while the library loads is seen as changed
     loadModelLibrary();

@@ -2,6 +2,7 @@
 
 #include "app/layout/builtin_layout.h"
 #include "app/library/model_library.h"
+#include "render/batch_draw.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ void add(DrawnTotals& totals, const Model3DS* model) {
 }  // namespace
 
 std::size_t trianglesOf(const Model3DS& model) {
+    if (model.options.modernMeshes) return render::drawnBatchTriangles(model);
     std::size_t triangles = 0;
     for (const MeshObject& mesh : model.meshes)
         for (const auto& group : mesh.faceGroups) triangles += group.second.size() / 3;

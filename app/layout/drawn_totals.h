@@ -12,7 +12,8 @@ struct DrawnTotals {
     std::size_t triangles = 0;
 };
 
-// The triangles a model draws: those of its face groups.
+// The triangles a model draws: those of its face groups; with modernMeshes,
+// those of its batches, hidden meshes left out, placed ones once a placement.
 std::size_t trianglesOf(const Model3DS& model);
 
 // The built-in layout's (`file` null: its rows and the car, found by name in

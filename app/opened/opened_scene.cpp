@@ -12,6 +12,7 @@
 #include "app/walk/walker.h"
 #include "platform/console.h"
 #include "platform/text.h"
+#include "render/batch_draw.h"
 #include "texture/modern_map.h"
 
 namespace {
@@ -75,9 +76,11 @@ void OpenedScene::open(const std::vector<std::string>& files, Clock::time_point 
 
 bool OpenedScene::load(Opened& file) {
     // A model opened by path comes as exported, its maps in any kind the
-    // modern loaders read (PNG and JPEG too).
+    // modern loaders read (PNG and JPEG too), its meshes as the modeller
+    // shows them.
     ModelLoadOptions options;
     options.modernMaps = true;
+    options.modernMeshes = true;
     std::unique_ptr<Model3DS> model(new (std::nothrow) Model3DS(file.path.c_str(), 1.0f, options));
     if (modelRead_) modelRead_(file.path);
     if (!model) return false;
@@ -201,8 +204,13 @@ std::array<float, 4> OpenedScene::lightPosition() const {
 
 void OpenedScene::draw() const {
     glEnable(GL_TEXTURE_2D);
+    // Every model's transparent surfaces after all the opaque ones, so that
+    // each shows what lies behind it in any model.
     for (const Opened& file : files_) {
-        if (file.model) file.model->draw(0, false);
+        if (file.model) render::drawBatches(*file.model, render::BatchPass::Opaque);
+    }
+    for (const Opened& file : files_) {
+        if (file.model) render::drawBatches(*file.model, render::BatchPass::Transparent);
     }
 }
 

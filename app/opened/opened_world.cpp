@@ -13,23 +13,11 @@ Bounds boundsOf(const Model3DS& model) {
 std::shared_ptr<const SolidModel> solidInWalkUnits(const Model3DS& model, const Scale& scale) {
     std::vector<float> xyz;
     std::vector<std::uint32_t> corners;
-    for (const MeshObject& mesh : model.meshes) {
-        // As the frame sends them: a corner needs a position and a normal.
-        const std::size_t usable = std::min(mesh.vertices.size(), mesh.normals.size()) / 3;
-        const auto base = static_cast<std::uint32_t>(xyz.size() / 3);
-        for (std::size_t v = 0; v < usable; ++v) {
-            xyz.push_back(static_cast<float>((mesh.vertices[3 * v] - scale.originX) / scale.unit));
-            xyz.push_back(static_cast<float>((mesh.vertices[3 * v + 1] - scale.originY) / scale.unit));
-            xyz.push_back(static_cast<float>((mesh.vertices[3 * v + 2] - scale.originZ) / scale.unit));
-        }
-        for (const auto& [material, list] : mesh.faceGroups) {
-            for (std::size_t t = 0; t + 3 <= list.size(); t += 3) {
-                if (list[t] >= usable || list[t + 1] >= usable || list[t + 2] >= usable) continue;
-                corners.push_back(base + list[t]);
-                corners.push_back(base + list[t + 1]);
-                corners.push_back(base + list[t + 2]);
-            }
-        }
+    SolidModel::appendTriangles(model, xyz, corners);
+    for (std::size_t i = 0; i + 3 <= xyz.size(); i += 3) {
+        xyz[i] = static_cast<float>((xyz[i] - scale.originX) / scale.unit);
+        xyz[i + 1] = static_cast<float>((xyz[i + 1] - scale.originY) / scale.unit);
+        xyz[i + 2] = static_cast<float>((xyz[i + 2] - scale.originZ) / scale.unit);
     }
     return std::make_shared<const SolidModel>(std::move(xyz), std::move(corners));
 }

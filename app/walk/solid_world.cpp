@@ -247,31 +247,55 @@ std::size_t SolidModel::bytes() const {
 }
 
 std::shared_ptr<const SolidModel> SolidModel::fromModel(const Model3DS& model) {
+    std::vector<float> xyz;
+    std::vector<std::uint32_t> corners;
+    appendTriangles(model, xyz, corners);
+    return std::make_shared<const SolidModel>(std::move(xyz), std::move(corners));
+}
+
+void SolidModel::appendTriangles(const Model3DS& model, std::vector<float>& xyz, std::vector<std::uint32_t>& corners) {
+    const bool modern = model.options.modernMeshes;
+    // As the frame sends them: a classic corner needs a position and a normal.
+    const auto usableOf = [&](const MeshObject& mesh) {
+        return (modern ? mesh.vertices.size() : std::min(mesh.vertices.size(), mesh.normals.size())) / 3;
+    };
+    const auto copiesOf = [&](const MeshObject& mesh) -> std::size_t {
+        if (!modern) return 1;
+        if (mesh.hidden) return 0;
+        return std::max<std::size_t>(1, mesh.placements.size());
+    };
     std::size_t vertexCount = 0, cornerCount = 0;
     for (const MeshObject& mesh : model.meshes) {
-        vertexCount += std::min(mesh.vertices.size(), mesh.normals.size()) / 3;
-        for (const auto& [material, list] : mesh.faceGroups) cornerCount += list.size() / 3 * 3;
+        const std::size_t copies = copiesOf(mesh);
+        vertexCount += copies * usableOf(mesh);
+        for (const auto& [material, list] : mesh.faceGroups) cornerCount += copies * (list.size() / 3 * 3);
     }
-    std::vector<float> xyz;
-    std::vector<std::uint32_t> corners(cornerCount);
-    xyz.reserve(3 * vertexCount);
-    std::uint32_t* out = corners.data();
+    xyz.reserve(xyz.size() + 3 * vertexCount);
+    corners.reserve(corners.size() + cornerCount);
     for (const MeshObject& mesh : model.meshes) {
-        // As the frame sends them: a corner needs a position and a normal.
-        const std::size_t usable = std::min(mesh.vertices.size(), mesh.normals.size()) / 3;
-        const auto base = static_cast<std::uint32_t>(xyz.size() / 3);
-        xyz.insert(xyz.end(), mesh.vertices.begin(), mesh.vertices.begin() + std::ptrdiff_t(3 * usable));
-        for (const auto& [material, list] : mesh.faceGroups) {
-            for (std::size_t t = 0; t + 3 <= list.size(); t += 3) {
-                if (list[t] >= usable || list[t + 1] >= usable || list[t + 2] >= usable) continue;
-                *out++ = base + list[t];
-                *out++ = base + list[t + 1];
-                *out++ = base + list[t + 2];
+        const std::size_t usable = usableOf(mesh);
+        for (std::size_t copy = 0; copy < copiesOf(mesh); ++copy) {
+            const auto base = static_cast<std::uint32_t>(xyz.size() / 3);
+            const float* v = mesh.vertices.data();
+            if (modern && !mesh.placements.empty()) {
+                const Matrix4& m = mesh.placements[copy];
+                for (std::size_t i = 0; i < usable; ++i) {
+                    const float x = v[3 * i], y = v[3 * i + 1], z = v[3 * i + 2];
+                    for (int r = 0; r < 3; ++r) xyz.push_back(m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r]);
+                }
+            } else {
+                xyz.insert(xyz.end(), v, v + 3 * usable);
+            }
+            for (const auto& [material, list] : mesh.faceGroups) {
+                for (std::size_t t = 0; t + 3 <= list.size(); t += 3) {
+                    if (list[t] >= usable || list[t + 1] >= usable || list[t + 2] >= usable) continue;
+                    corners.push_back(base + list[t]);
+                    corners.push_back(base + list[t + 1]);
+                    corners.push_back(base + list[t + 2]);
+                }
             }
         }
     }
-    corners.resize(std::size_t(out - corners.data()));
-    return std::make_shared<const SolidModel>(std::move(xyz), std::move(corners));
 }
 
 // ---------------------------------------------------------------------------

@@ -93,8 +93,13 @@ public:
     SolidModel(std::vector<float> xyz, std::vector<std::uint32_t> corners);
 
     // The triangles `model` draws: each mesh's face groups, corners that have
-    // a position and a normal, as the frame sends them.
+    // a position and a normal, as the frame sends them (appendTriangles).
     static std::shared_ptr<const SolidModel> fromModel(const Model3DS& model);
+    // Those triangles in model units, appended to `xyz` (x, y, z per vertex)
+    // and `corners` (three vertex numbers per triangle). With modernMeshes a
+    // hidden mesh is left out and a placed one is there once per placement,
+    // and a vertex needs only its position.
+    static void appendTriangles(const Model3DS& model, std::vector<float>& xyz, std::vector<std::uint32_t>& corners);
 
     std::size_t triangleCount() const { return corners_.size() / 3; }
     std::size_t bytes() const;  // held by this model's arrays

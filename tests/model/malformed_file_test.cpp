@@ -29,7 +29,8 @@ void expectDrawable(const Model3DS& m) {
     for (const MeshObject& mesh : m.meshes) {
         SCOPED_TRACE(mesh.name);
         EXPECT_FALSE(mesh.faceIndices.empty());
-        EXPECT_EQ(mesh.normals.size(), mesh.vertices.size());
+        // Modern meshes draw from their batches, without classic normals.
+        EXPECT_EQ(mesh.normals.size(), m.options.modernMeshes ? 0u : mesh.vertices.size());
         EXPECT_EQ(mesh.vertices.size() % 3, 0u);
         EXPECT_EQ(mesh.faceIndices.size() % 3, 0u);
         for (const auto& [name, corners] : mesh.faceGroups) {
@@ -319,32 +320,63 @@ Bytes everyChunkKind() {
             chunk(b, ChunkId::ShininessStrength, [](ByteWriter& c) { writers::percentFloat(c, 20); });
             chunk(b, ChunkId::Transparency, [](ByteWriter& c) { writers::percentInt(c, 30); });
             chunk(b, ChunkId::TwoSided);
+            chunk(b, ChunkId::Shading, [](ByteWriter& c) { c.u16(1); });
             chunk(b, ChunkId::TextureMap, [](ByteWriter& c) { writers::nameChunk(c, ChunkId::MapFileName, "skin"); });
             chunk(b, ChunkId::BumpMap);
         });
-        writers::objectChunk(w, {"body",
+        writers::ObjectData body{"body",
                                  {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0},
                                  {0, 1, 2, 1, 3, 2},
                                  {{"skin", {1, 0}}, {"other-material-name", {1}}},
-                                 {0, 0, 1, 0, 0, 1, 1, 1}});
+                                 {0, 0, 1, 0, 0, 1, 1, 1}};
+        body.smoothing = {1, 3};
+        body.hidden = true;
+        writers::objectChunk(w, body);
         writers::objectChunk(w, triangleObject("tail"));
     });
+}
+
+// The modern reading's batches index only their own whole vertices.
+void expectBatchesSound(const Model3DS& m) {
+    for (const MeshObject& mesh : m.meshes) {
+        SCOPED_TRACE(mesh.name);
+        EXPECT_LE(mesh.smoothingGroups.size(), mesh.faceIndices.size() / 3);
+        for (const DrawBatch& batch : mesh.batches) {
+            const std::size_t count = batch.positions.size() / 3;
+            EXPECT_EQ(batch.positions.size(), 3 * count);
+            EXPECT_EQ(batch.normals.size(), 3 * count);
+            EXPECT_EQ(batch.indices.size() % 3, 0u);
+            for (const std::uint32_t index : batch.indices) EXPECT_LT(index, count);
+            if (batch.indices.empty()) {
+                EXPECT_EQ(count % 3, 0u);  // its vertices in order
+            }
+            if (!batch.texCoords.empty()) {
+                EXPECT_EQ(batch.texCoords.size(), 2 * count);
+            }
+        }
+    }
 }
 
 TEST(TruncatedFile, EveryPrefixWalksSafely) {
     HeadlessGL gl;
     const Bytes whole = everyChunkKind();
     testing::internal::CaptureStdout();  // map warnings, once per prefix
-    for (std::size_t n = 0; n <= whole.size(); ++n) {
-        SCOPED_TRACE(n);
-        const auto bytes = std::make_unique<unsigned char[]>(n);
-        if (n > 0) std::memcpy(bytes.get(), whole.data(), n);
-        ChunkStream stream(bytes.get(), n);
-        Model3DS model;
-        model.readChunks(stream, 0, static_cast<std::int32_t>(n));
-        expectDrawable(model);
-        if (n == whole.size()) {
-            EXPECT_EQ(meshNames(model), (Lines{"body", "tail"}));
+    for (const bool modern : {false, true}) {
+        for (std::size_t n = 0; n <= whole.size(); ++n) {
+            SCOPED_TRACE(testing::Message() << (modern ? "modern " : "classic ") << n);
+            const auto bytes = std::make_unique<unsigned char[]>(n);
+            if (n > 0) std::memcpy(bytes.get(), whole.data(), n);
+            ChunkStream stream(bytes.get(), n);
+            Model3DS model;
+            model.options.modernMeshes = modern;
+            model.readChunks(stream, 0, static_cast<std::int32_t>(n));
+            expectDrawable(model);
+            expectBatchesSound(model);
+            if (n == whole.size()) {
+                EXPECT_EQ(meshNames(model), (Lines{"body", "tail"}));
+                const std::vector<std::uint32_t> masks = {1, 3};
+                EXPECT_EQ(model.meshes[0].smoothingGroups, modern ? masks : std::vector<std::uint32_t>{});
+            }
         }
     }
     testing::internal::GetCapturedStdout();

@@ -35,19 +35,20 @@ inline std::vector<std::string> splitLines(const std::string& text) {
 
 // Files are written below the folder at the given relative paths ('/' only).
 inline LoadResult loadFiles(const std::vector<std::pair<std::string, Bytes>>& files, const char* path,
-                            float scale = 1.0f) {
+                            float scale = 1.0f, const ModelLoadOptions& options = {}) {
     TempDir dir;
     ScopedCurrentDirectory here(dir.path());
     for (const auto& [relative, bytes] : files) dir.write(relative, bytes);
     testing::internal::CaptureStdout();
-    auto model = std::make_unique<Model3DS>(path, scale);
+    auto model = std::make_unique<Model3DS>(path, scale, options);
     return {std::move(model), splitLines(testing::internal::GetCapturedStdout())};
 }
 
 inline LoadResult loadBytes(const Bytes& file, float scale = 1.0f,
-                            std::vector<std::pair<std::string, Bytes>> extra = {}) {
+                            std::vector<std::pair<std::string, Bytes>> extra = {},
+                            const ModelLoadOptions& options = {}) {
     extra.emplace_back("data/m.3ds", file);
-    return loadFiles(extra, "data\\m.3ds", scale);
+    return loadFiles(extra, "data\\m.3ds", scale, options);
 }
 
 // A file whose root and editor chunk hold what `body` writes.

@@ -156,6 +156,54 @@ TEST_F(ModelMapsTest, MaterialsNamingOneMapShareOneDecodeAndOneTexture) {
     EXPECT_EQ(readLevel(first->materials.at("m5").texture, 0).width, 64);
 }
 
+// A material's map with texels less than opaque is marked for cut-outs, in
+// any kind that stores alpha; a picture whose alpha is all 0 is an unused
+// byte, and opaque.
+struct AlphaCase {
+    const char* name;
+    const char* file;
+    Bytes (*write)(const Picture&);
+    int bytesPerPixel;
+    int alphaLeft, alphaRight;  // of the left and right halves
+    bool marked;
+};
+
+void PrintTo(const AlphaCase& c, std::ostream* out) { *out << c.name; }
+
+class MapAlphaTable : public testing::TestWithParam<AlphaCase> {};
+
+TEST_P(MapAlphaTable, MarksTheMaterialForCutOuts) {
+    const AlphaCase& c = GetParam();
+    HeadlessGL gl;
+    TempDir dir;
+    ScopedCurrentDirectory inDir{dir.path()};
+    Picture picture(8, 8, c.bytesPerPixel);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) picture.set(x, y, 10, 200, 30, std::uint8_t(x < 4 ? c.alphaLeft : c.alphaRight));
+    dir.write(std::string("data/") + c.file, c.write(picture));
+    dir.write("data/m.3ds", modelNaming(1, [&](int) { return std::string(c.file); }));
+    const ModelLoadOptions modern{true};
+    std::unique_ptr<Model3DS> model;
+    capturedLines([&] { model = std::make_unique<Model3DS>("data/m.3ds", 1.0f, modern); });
+    const Material& material = model->materials.at("m0");
+    ASSERT_TRUE(material.textured);
+    EXPECT_EQ(material.mapHasAlpha, c.marked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MapAlphaTable,
+    testing::Values(
+        AlphaCase{"PngCutOut", "a.png", [](const Picture& p) { return map_files::pngFile(p, PngKind::Rgba8); }, 4, 255, 0, true},
+        AlphaCase{"PngHalfAlpha", "a.png", [](const Picture& p) { return map_files::pngFile(p, PngKind::Rgba8); }, 4, 255, 128, true},
+        AlphaCase{"PngOpaqueAlpha", "a.png", [](const Picture& p) { return map_files::pngFile(p, PngKind::Rgba8); }, 4, 255, 255, false},
+        AlphaCase{"PngAllZeroAlpha", "a.png", [](const Picture& p) { return map_files::pngFile(p, PngKind::Rgba8); }, 4, 0, 0, false},
+        AlphaCase{"PngRgb", "a.png", [](const Picture& p) { return map_files::pngFile(p, PngKind::Rgb8); }, 3, 255, 255, false},
+        AlphaCase{"TgaCutOut", "a.tga", writers::tgaFile, 4, 0, 255, true},
+        AlphaCase{"TgaAllZeroAlpha", "a.tga", writers::tgaFile, 4, 0, 0, false},
+        AlphaCase{"TgaRgb", "a.tga", writers::tgaFile, 3, 255, 255, false},
+        AlphaCase{"TgaRleCutOut", "a.tga", map_files::tgaRle, 4, 0, 255, true}),
+    [](const testing::TestParamInfo<AlphaCase>& info) { return std::string(info.param.name); });
+
 // The same through the maps alone: the files read, and a file that changed
 // between two names of it read again (its stamp is part of the key).
 TEST_F(ModelMapsTest, EachFileAndStampIsReadOnce) {

@@ -42,6 +42,12 @@ void faceGroup(ByteWriter& w, std::string_view material, const std::vector<std::
     w.end();
 }
 
+void smoothingGroups(ByteWriter& w, const std::vector<std::uint32_t>& masks) {
+    beginChunk(w, ChunkId::SmoothingGroups);
+    for (const std::uint32_t mask : masks) w.u32(mask);
+    w.end();
+}
+
 void colourFloats(ByteWriter& w, float r, float g, float b) {
     beginChunk(w, ChunkId::ColourFloat);
     w.f32(r);
@@ -73,6 +79,10 @@ void percentFloat(ByteWriter& w, float value) {
 void objectChunk(ByteWriter& w, const ObjectData& object) {
     beginChunk(w, ChunkId::Object);
     w.name(object.name);
+    if (object.hidden) {
+        beginChunk(w, ChunkId::HiddenObject);
+        w.end();
+    }
     beginChunk(w, ChunkId::TriangleMesh);
     vertexList(w, object.xyz);
     if (!object.uv.empty()) texCoordList(w, object.uv);
@@ -80,6 +90,7 @@ void objectChunk(ByteWriter& w, const ObjectData& object) {
         beginChunk(w, ChunkId::FaceList);
         faceRecords(w, object.faces);
         for (const auto& [material, triangles] : object.groups) faceGroup(w, material, triangles);
+        if (!object.smoothing.empty()) smoothingGroups(w, object.smoothing);
         w.end();
     }
     w.end();
@@ -111,7 +122,14 @@ Bytes gridModel(const GridModelShape& shape) {
         faces.push_back(static_cast<std::uint16_t>(c));
     }
     std::vector<std::uint16_t> groups[3];
-    for (std::size_t t = 0; t < shape.triangles; ++t) groups[t * 3 / shape.triangles].push_back(static_cast<std::uint16_t>(t));
+    std::vector<std::uint32_t> masks;
+    for (std::size_t t = 0; t < shape.triangles; ++t) {
+        const std::size_t band = t * 3 / shape.triangles;
+        groups[band].push_back(static_cast<std::uint16_t>(t));
+        if (!shape.smoothingGroups) continue;
+        const bool ridge = (t / 2 / (columns - 1)) % 8 == 7;  // two triangles a quad
+        masks.push_back((ridge ? 8u : 1u) << band);
+    }
 
     ByteWriter w;
     beginChunk(w, ChunkId::Main);
@@ -135,7 +153,8 @@ Bytes gridModel(const GridModelShape& shape) {
             uv[2 * v + 1] = y / static_cast<float>(columns);
         }
         objectChunk(w, {"grid" + std::to_string(o), xyz, faces,
-                        {{kMaterials[0], groups[0]}, {kMaterials[1], groups[1]}, {kMaterials[2], groups[2]}}, uv});
+                        {{kMaterials[0], groups[0]}, {kMaterials[1], groups[1]}, {kMaterials[2], groups[2]}}, uv,
+                        masks});
     }
     w.end();
     w.end();

@@ -31,24 +31,35 @@ void colourBytes(ByteWriter& w, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 void percentInt(ByteWriter& w, std::uint16_t value);
 void percentFloat(ByteWriter& w, float value);
 
+// A smoothing-group chunk: the masks, one per triangle (no count).
+void smoothingGroups(ByteWriter& w, const std::vector<std::uint32_t>& masks);
+
 // One object chunk with its triangle mesh: vertex list, texture coordinates
-// when given, and a face list (with its groups) when there are triangles.
+// when given, and a face list (with its groups, then its smoothing groups
+// when given) when there are triangles; a hidden object's chunk first.
 struct ObjectData {
     std::string name;
     std::vector<float> xyz;
     std::vector<std::uint16_t> faces;
     std::vector<std::pair<std::string, std::vector<std::uint16_t>>> groups;
     std::vector<float> uv;
+    std::vector<std::uint32_t> smoothing = {};
+    bool hidden = false;
 };
 void objectChunk(ByteWriter& w, const ObjectData& object);
 
 // A model of `objects` grid meshes, each with `vertices` vertices and
 // texture coordinates, `triangles` triangles split among three face groups,
 // and three material blocks. The benchmark's large file is 40 x 65535 x 65535.
+// With `smoothingGroups`, each face list also has its smoothing groups, as a
+// modelling tool writes them for a terrain: each face group's band in a
+// group of its own, so the bands meet at hard edges, and every eighth row of
+// quads in another group, a ridge with hard edges on both sides.
 struct GridModelShape {
     int objects = 40;
     std::uint16_t vertices = 65535;
     std::uint16_t triangles = 65535;
+    bool smoothingGroups = false;
 };
 Bytes gridModel(const GridModelShape& shape);
 

@@ -36,6 +36,26 @@ TEST_F(Counted, TrianglesAreThoseOfEveryFaceGroupOfEveryMesh) {
     EXPECT_EQ(trianglesOf(*several), 6u);
 }
 
+// Modern meshes count what their batches show: a sequential batch its
+// vertices, a hidden mesh nothing, a placed one once per placement.
+TEST_F(Counted, ModernMeshesCountTheirShownBatches) {
+    const std::unique_ptr<Model3DS> model(modelOf({{5}, {5}, {5}}));
+    model->options.modernMeshes = true;
+    DrawBatch indexed;
+    indexed.positions.assign(3 * 4, 0.0f);
+    indexed.normals.assign(3 * 4, 0.0f);
+    indexed.indices = {0, 1, 2, 0, 2, 3};
+    DrawBatch sequential;
+    sequential.positions.assign(3 * 9, 0.0f);
+    sequential.normals.assign(3 * 9, 0.0f);
+    model->meshes[0].batches = {indexed, sequential};
+    model->meshes[1].batches = {indexed};
+    model->meshes[1].hidden = true;
+    model->meshes[2].batches = {indexed};
+    model->meshes[2].placements.resize(3);
+    EXPECT_EQ(trianglesOf(*model), 2u + 3u + 3u * 2u);
+}
+
 TEST_F(Counted, TheBuiltInLayoutCountsEachPlacementOfAModelItHolds) {
     // The terrain once, the straight road piece 14 times, the car; the other
     // seven models of the layout are not in the library and count nothing.

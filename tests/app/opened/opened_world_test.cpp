@@ -96,4 +96,28 @@ TEST(OpenedWorldTest, OnlyTrianglesWithAPositionAndANormalAreSolid) {
     EXPECT_EQ(solid->triangleCount(), 2u);  // the x = 0 side only
 }
 
+// Modern meshes are solid as they are drawn: a vertex needs no classic
+// normal, a hidden mesh is not there, a placed one is there at each of its
+// placements and not where it is stored.
+TEST(OpenedWorldTest, ModernMeshesAreSolidWhereTheyAreShown) {
+    const auto owned = boxModel(0, 1, 0, 1, 0, 1);
+    Model3DS& model = *owned;
+    model.options.modernMeshes = true;
+    model.meshes[0].normals.clear();
+    MeshObject hidden = model.meshes[0];
+    hidden.hidden = true;
+    MeshObject placed = model.meshes[0];
+    // Moved by 10 along x, then by 20 along x and raised by 3.
+    placed.placements = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 20, 3, 0, 1}};
+    model.meshes.push_back(std::move(hidden));
+    model.meshes.push_back(std::move(placed));
+    const auto solid = opened::solidInWalkUnits(model, opened::Scale{});
+    EXPECT_EQ(solid->triangleCount(), 3u * 12);
+    const SolidWorld world({{solid, 0, 0, 0, 0}});
+    EXPECT_NEAR(*world.groundBelow(0.5, 0.5, 100.0), 1.0, 1e-6);
+    EXPECT_NEAR(*world.groundBelow(10.5, 0.5, 100.0), 1.0, 1e-6);
+    EXPECT_NEAR(*world.groundBelow(20.5, 0.5, 100.0), 4.0, 1e-6);
+    EXPECT_FALSE(world.groundBelow(5.5, 0.5, 100.0).has_value());
+}
+
 }  // namespace

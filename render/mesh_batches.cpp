@@ -1,0 +1,99 @@
+// Two passes per batch: the first finds each corner's vertex (welding by
+// vertex number and normal) and writes the indices; the second fills the
+// vertex arrays, each allocated once at its final size.
+#include "render/mesh_batches.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "render/smooth_normals.h"
+
+namespace render {
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+}  // namespace
+
+std::vector<DrawBatch> buildBatches(const MeshObject& mesh, const std::map<std::string, Material>& materials) {
+    const std::size_t vertexCount = mesh.vertices.size() / 3;
+    const std::size_t faceCount = mesh.faceIndices.size() / 3;
+
+    std::vector<std::uint8_t> flat;
+    for (const auto& [name, triangles] : mesh.faceGroups) {
+        const auto material = materials.find(name);
+        if (material == materials.end() || !material->second.flatShaded) continue;
+        if (flat.empty()) flat.assign(faceCount, 0);
+        for (const std::uint16_t f : triangles)
+            if (f < faceCount) flat[f] = 1;
+    }
+    // Working arrays kept from one mesh to the next, as the normals' are.
+    thread_local CornerNormals normals;
+    thread_local std::vector<std::uint32_t> firstOf, next, source, entryOf;
+    smoothingGroupNormals(mesh.vertices, mesh.faceIndices, mesh.smoothingGroups, flat, normals);
+    const std::uint32_t* cornerNormal = normals.corners.data();
+    const float* table = normals.table.data();
+
+    const bool textured = !mesh.texCoords.empty();
+    const std::size_t uvPairs = mesh.texCoords.size() / 2;
+    // The batch's vertices so far: vertex number and normal entry of each,
+    // those of one vertex number chained through `next` from `firstOf`.
+    firstOf.assign(vertexCount, kNone);
+    std::vector<DrawBatch> batches;
+    for (const auto& [name, triangles] : mesh.faceGroups) {
+        std::size_t kept = 0;
+        for (const std::uint16_t f : triangles) kept += f < faceCount && cornerNormal[3 * std::size_t{f}] != kNoNormal;
+        if (kept == 0) continue;
+        DrawBatch& batch = batches.emplace_back();
+        batch.material = name;
+        batch.indices.resize(3 * kept);
+        std::uint32_t* index = batch.indices.data();
+        for (const std::uint16_t f : triangles) {
+            if (f >= faceCount || cornerNormal[3 * std::size_t{f}] == kNoNormal) continue;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::uint16_t v = mesh.faceIndices[3 * std::size_t{f} + k];
+                const std::uint32_t entry = cornerNormal[3 * std::size_t{f} + k];
+                const float* n = table + 3 * std::size_t{entry};
+                std::uint32_t out = firstOf[v];
+                for (; out != kNone; out = next[out]) {
+                    if (entryOf[out] == entry) break;
+                    const float* m = table + 3 * std::size_t{entryOf[out]};
+                    if (m[0] == n[0] && m[1] == n[1] && m[2] == n[2]) break;
+                }
+                if (out == kNone) {
+                    out = static_cast<std::uint32_t>(source.size());
+                    next.push_back(firstOf[v]);
+                    firstOf[v] = out;
+                    source.push_back(v);
+                    entryOf.push_back(entry);
+                }
+                *index++ = out;
+            }
+        }
+        const std::size_t count = source.size();
+        batch.positions.resize(3 * count);
+        batch.normals.resize(3 * count);
+        if (textured) batch.texCoords.resize(2 * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t v = source[i];
+            const float* p = mesh.vertices.data() + 3 * v;
+            const float* n = table + 3 * std::size_t{entryOf[i]};
+            float* position = batch.positions.data() + 3 * i;
+            float* normal = batch.normals.data() + 3 * i;
+            position[0] = p[0], position[1] = p[1], position[2] = p[2];
+            normal[0] = n[0], normal[1] = n[1], normal[2] = n[2];
+            if (textured) {
+                const bool has = v < uvPairs;
+                batch.texCoords[2 * i] = has ? mesh.texCoords[2 * v] : 0.0f;
+                batch.texCoords[2 * i + 1] = has ? mesh.texCoords[2 * v + 1] : 0.0f;
+            }
+            firstOf[v] = kNone;
+        }
+        next.clear();
+        source.clear();
+        entryOf.clear();
+    }
+    return batches;
+}
+
+}  // namespace render

@@ -1,0 +1,251 @@
+// The corner normals work per position, not per corner: the faces at one
+// position are summed once for each distinct group mask among them, and every
+// corner with that mask at that position takes the same sum. Most positions
+// have a single mask, so the cost stays close to one pass over the corners.
+#include "render/smooth_normals.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace render {
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr double kPi = 3.14159265358979323846;
+
+// acos within 7e-5 radians (Abramowitz and Stegun 4.4.45): the angle only
+// weights a face's share of a corner, and the library acos is several times
+// the cost of everything else done per corner.
+template <typename Real>
+[[gnu::always_inline]] inline Real fastAcos(Real x) {
+    const Real a = std::min(std::fabs(x), Real(1));
+    const Real r = std::sqrt(Real(1) - a) *
+                   (Real(1.5707288) + a * (Real(-0.2121144) + a * (Real(0.0742610) + a * Real(-0.0187293))));
+    return x < Real(0) ? Real(kPi) - r : r;
+}
+
+// A triangle's unit normal and its angle at each corner, in `Real`. False
+// for a triangle without area (or with a coordinate that is not a number).
+// The angles each come from their own cosine (not the third as pi minus the
+// others): a corner then weighs the same in every triangle that has it,
+// whichever of the three it is there, and faces back to back cancel.
+template <typename Real>
+[[gnu::always_inline]] inline bool faceGeometry(const float* a, const float* b, const float* c, float unit[3],
+                                                float angle[3], bool angles) {
+    const Real abx = Real(b[0]) - a[0], aby = Real(b[1]) - a[1], abz = Real(b[2]) - a[2];
+    const Real acx = Real(c[0]) - a[0], acy = Real(c[1]) - a[1], acz = Real(c[2]) - a[2];
+    const Real nx = aby * acz - abz * acy, ny = abz * acx - abx * acz, nz = abx * acy - aby * acx;
+    const Real length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > Real(0)) || !std::isfinite(length)) return false;
+    const Real inverse = Real(1) / length;
+    unit[0] = static_cast<float>(nx * inverse);
+    unit[1] = static_cast<float>(ny * inverse);
+    unit[2] = static_cast<float>(nz * inverse);
+    if (!angles) return true;
+    const Real bcx = acx - abx, bcy = acy - aby, bcz = acz - abz;
+    const Real inverseAb = Real(1) / std::sqrt(abx * abx + aby * aby + abz * abz);
+    const Real inverseAc = Real(1) / std::sqrt(acx * acx + acy * acy + acz * acz);
+    const Real inverseBc = Real(1) / std::sqrt(bcx * bcx + bcy * bcy + bcz * bcz);
+    angle[0] = static_cast<float>(fastAcos((abx * acx + aby * acy + abz * acz) * inverseAb * inverseAc));
+    angle[1] = static_cast<float>(fastAcos(-(abx * bcx + aby * bcy + abz * bcz) * inverseAb * inverseBc));
+    angle[2] = static_cast<float>(fastAcos((acx * bcx + acy * bcy + acz * bcz) * inverseAc * inverseBc));
+    return true;
+}
+
+// In float while every product stays well inside its range (edges from
+// about 1e-7 to 1e7 long and not too thin a triangle); otherwise in double,
+// where coordinates near the largest float neither overflow nor underflow.
+bool triangleGeometry(const float* a, const float* b, const float* c, float unit[3], float angle[3], bool angles) {
+    const float abx = b[0] - a[0], aby = b[1] - a[1], abz = b[2] - a[2];
+    const float acx = c[0] - a[0], acy = c[1] - a[1], acz = c[2] - a[2];
+    const float bcx = c[0] - b[0], bcy = c[1] - b[1], bcz = c[2] - b[2];
+    const float ab2 = abx * abx + aby * aby + abz * abz, ac2 = acx * acx + acy * acy + acz * acz;
+    const float bc2 = bcx * bcx + bcy * bcy + bcz * bcz;
+    const float nx = aby * acz - abz * acy, ny = abz * acx - abx * acz, nz = abx * acy - aby * acx;
+    const float n2 = nx * nx + ny * ny + nz * nz;
+    constexpr float kLow = 1e-14f, kHigh = 1e14f;
+    const bool inRange =
+        ab2 > kLow && ab2 < kHigh && ac2 > kLow && ac2 < kHigh && bc2 > kLow && bc2 < kHigh && n2 > kLow * kLow;
+    return inRange ? faceGeometry<float>(a, b, c, unit, angle, angles)
+                   : faceGeometry<double>(a, b, c, unit, angle, angles);
+}
+
+// Equal coordinates give equal keys; 0 and -0 are one position.
+std::uint32_t coordinateBits(float f) { return f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f); }
+
+// A number per distinct position: vertices with equal coordinates share it.
+// Open addressing over a power-of-two table at most half full, indexed by the
+// top bits of a multiplicative hash (coordinates that are small whole numbers
+// have nothing but zeros in their low bits). Each entry keeps the hash's low
+// bits beside its vertex, so a probe past another position rarely has to
+// look at that position's coordinates.
+struct HashEntry {
+    std::uint32_t check;
+    std::uint32_t vertex;
+};
+
+void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& table, std::vector<std::uint32_t>& number,
+                     std::uint32_t& count) {
+    const std::size_t n = vertices.size() / 3;
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * n) ++bits;
+    const std::size_t mask = (std::size_t{1} << bits) - 1;
+    table.assign(mask + 1, HashEntry{0, kNone});
+    number.resize(n);
+    count = 0;
+    for (std::size_t v = 0; v < n; ++v) {
+        const float* p = vertices.data() + 3 * v;
+        const std::uint64_t key = ((std::uint64_t{coordinateBits(p[0])} << 32) | coordinateBits(p[1])) ^
+                                  (std::uint64_t{coordinateBits(p[2])} * 0xC2B2AE3D27D4EB4Full);
+        const std::uint64_t hash = key * 0x9E3779B97F4A7C15ull;
+        const auto check = static_cast<std::uint32_t>(hash);
+        for (std::size_t h = static_cast<std::size_t>(hash >> (64 - bits));; h = (h + 1) & mask) {
+            HashEntry& entry = table[h];
+            if (entry.vertex == kNone) {
+                entry = {check, static_cast<std::uint32_t>(v)};
+                number[v] = count++;
+                break;
+            }
+            if (entry.check != check) continue;
+            const float* q = vertices.data() + 3 * std::size_t{entry.vertex};
+            if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) {
+                number[v] = number[entry.vertex];
+                break;
+            }
+        }
+    }
+}
+
+// One mask's running sum at one position; the slots of a position are chained.
+struct Slot {
+    std::uint32_t mask;
+    std::uint32_t next;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float weight = 0.0f;  // the angles summed
+};
+
+// A sum shorter than this part of its weights is taken as cancelled: faces
+// back to back leave only the rounding of their angles.
+constexpr float kCancelled = 1e-5f;
+
+// The working arrays, kept from one mesh to the next: a large model's meshes
+// then reuse one allocation instead of asking the system for fresh pages
+// for each. They hold a few megabytes after the largest mesh.
+struct Scratch {
+    std::vector<HashEntry> hashTable;
+    std::vector<std::uint32_t> position, first;
+    std::vector<Slot> slots;
+    std::vector<std::uint8_t> cancelled;
+};
+thread_local Scratch scratch;
+
+}  // namespace
+
+CornerNormals smoothingGroupNormals(std::span<const float> vertices, std::span<const std::uint16_t> faces,
+                                    std::span<const std::uint32_t> masks, std::span<const std::uint8_t> flat) {
+    CornerNormals out;
+    smoothingGroupNormals(vertices, faces, masks, flat, out);
+    return out;
+}
+
+void smoothingGroupNormals(std::span<const float> vertices, std::span<const std::uint16_t> faces,
+                           std::span<const std::uint32_t> masks, std::span<const std::uint8_t> flat,
+                           CornerNormals& out) {
+    const std::size_t vertexCount = vertices.size() / 3;
+    const std::size_t faceCount = faces.size() / 3;
+    out.corners.assign(3 * faceCount, kNoNormal);
+    auto smooth = [&](std::size_t f) { return f < masks.size() && masks[f] != 0 && !(f < flat.size() && flat[f]); };
+    bool anySmooth = false;
+    for (std::size_t f = 0; f < faceCount && !anySmooth; ++f) anySmooth = smooth(f);
+
+    std::uint32_t positionCount = 0;
+    std::vector<std::uint32_t>& position = scratch.position;
+    std::vector<std::uint32_t>& first = scratch.first;
+    std::vector<Slot>& slots = scratch.slots;
+    slots.clear();
+    if (anySmooth) {
+        positionNumbers(vertices, scratch.hashTable, position, positionCount);
+        first.assign(positionCount, kNone);
+    }
+    // Entry f of the table is triangle f's own normal; the smooth sums follow,
+    // the table entry of slot s being base + s. Most positions have one slot.
+    const std::size_t base = faceCount;
+    out.table.reserve(3 * (base + positionCount + positionCount / 4));
+    out.table.assign(3 * faceCount, 0.0f);
+
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        const std::uint16_t* corner = faces.data() + 3 * f;
+        if (corner[0] >= vertexCount || corner[1] >= vertexCount || corner[2] >= vertexCount) continue;
+        const bool smoothFace = smooth(f);
+        float* unit = out.table.data() + 3 * f;
+        float angle[3];
+        const float* v = vertices.data();
+        if (!triangleGeometry(v + 3 * std::size_t{corner[0]}, v + 3 * std::size_t{corner[1]},
+                              v + 3 * std::size_t{corner[2]}, unit, angle, smoothFace))
+            continue;
+        const auto own = static_cast<std::uint32_t>(f);
+        if (!smoothFace) {
+            out.corners[3 * f] = out.corners[3 * f + 1] = out.corners[3 * f + 2] = own;
+            continue;
+        }
+        const std::uint32_t mask = masks[f];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t p = position[corner[k]];
+            std::uint32_t s = first[p];
+            while (s != kNone && slots[s].mask != mask) s = slots[s].next;
+            if (s == kNone) {
+                s = static_cast<std::uint32_t>(slots.size());
+                slots.push_back({mask, first[p]});
+                first[p] = s;
+            }
+            const float w = angle[k];
+            Slot& slot = slots[s];
+            slot.x += w * unit[0];
+            slot.y += w * unit[1];
+            slot.z += w * unit[2];
+            slot.weight += w;
+            out.corners[3 * f + k] = static_cast<std::uint32_t>(base + s);
+        }
+    }
+    if (slots.empty()) return;
+
+    // Each slot's normal: its own sum plus those of the other masks at its
+    // position that share a bit with it.
+    out.table.resize(3 * (base + slots.size()));
+    std::vector<std::uint8_t>& cancelled = scratch.cancelled;  // per slot, filled when one is
+    cancelled.clear();
+    for (std::uint32_t p = 0; p < positionCount; ++p) {
+        const std::uint32_t only = first[p];
+        const bool alone = only != kNone && slots[only].next == kNone;
+        for (std::uint32_t s = first[p]; s != kNone; s = slots[s].next) {
+            float x = slots[s].x, y = slots[s].y, z = slots[s].z, weight = slots[s].weight;
+            for (std::uint32_t t = alone ? kNone : first[p]; t != kNone; t = slots[t].next) {
+                if (t == s || (slots[t].mask & slots[s].mask) == 0) continue;
+                x += slots[t].x, y += slots[t].y, z += slots[t].z, weight += slots[t].weight;
+            }
+            const float length = std::sqrt(x * x + y * y + z * z);
+            if (!(length > kCancelled * weight) || !std::isfinite(length)) {
+                if (cancelled.empty()) cancelled.assign(slots.size(), 0);
+                cancelled[s] = 1;
+                continue;
+            }
+            float* n = out.table.data() + 3 * (base + s);
+            const float inverse = 1.0f / length;
+            n[0] = x * inverse;
+            n[1] = y * inverse;
+            n[2] = z * inverse;
+        }
+    }
+    if (!cancelled.empty()) {
+        for (std::size_t corner = 0; corner < out.corners.size(); ++corner) {
+            const std::uint32_t entry = out.corners[corner];
+            if (entry != kNoNormal && entry >= base && cancelled[entry - base])
+                out.corners[corner] = static_cast<std::uint32_t>(corner / 3);
+        }
+    }
+}
+
+}  // namespace render
