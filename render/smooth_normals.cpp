@@ -46,12 +46,16 @@ template <typename Real>
     unit[2] = static_cast<float>(nz * inverse);
     if (!angles) return true;
     const Real bcx = acx - abx, bcy = acy - aby, bcz = acz - abz;
-    const Real inverseAb = Real(1) / std::sqrt(abx * abx + aby * aby + abz * abz);
-    const Real inverseAc = Real(1) / std::sqrt(acx * acx + acy * acy + acz * acz);
-    const Real inverseBc = Real(1) / std::sqrt(bcx * bcx + bcy * bcy + bcz * bcz);
-    angle[0] = static_cast<float>(fastAcos((abx * acx + aby * acy + abz * acz) * inverseAb * inverseAc));
-    angle[1] = static_cast<float>(fastAcos(-(abx * bcx + aby * bcy + abz * bcz) * inverseAb * inverseBc));
-    angle[2] = static_cast<float>(fastAcos((acx * bcx + acy * bcy + acz * bcz) * inverseAc * inverseBc));
+    const Real ab2 = abx * abx + aby * aby + abz * abz, ac2 = acx * acx + acy * acy + acz * acz;
+    const Real bc2 = bcx * bcx + bcy * bcy + bcz * bcz;
+    // Four lanes, the last unused, so that the square roots and divisions
+    // of the three corners go together.
+    const Real dot[4] = {abx * acx + aby * acy + abz * acz, -(abx * bcx + aby * bcy + abz * bcz),
+                         acx * bcx + acy * bcy + acz * bcz, Real(0)};
+    const Real first[4] = {ab2, ab2, ac2, Real(1)}, second[4] = {ac2, bc2, bc2, Real(1)};
+    Real result[4];
+    for (int k = 0; k < 4; ++k) result[k] = fastAcos(dot[k] / (std::sqrt(first[k]) * std::sqrt(second[k])));
+    for (int k = 0; k < 3; ++k) angle[k] = static_cast<float>(result[k]);
     return true;
 }
 
