@@ -2,13 +2,14 @@
 // to a reference that only reads the file, copies each list once into fresh
 // arrays and runs the same mesh finishing. Also writes the large grid model.
 //
-//   load_bench [--repeat N] [--only real|reference] FILE.3ds...
+//   load_bench [--repeat N] [--only real|reference] [--modern] FILE.3ds...
 //   load_bench [--repeat N] --normals FILE.3ds...
 //   load_bench --generate OUT.3ds [--objects N] [--vertices N] [--triangles N] [--smoothing]
 //   load_bench --generate-scene-like OUT.3ds
 //
 // With --only, the one load also reports the process's peak resident memory
-// next to the bytes the loaded model's arrays hold. --normals times the
+// next to the bytes the loaded model's arrays hold; --modern loads with the
+// modern reading's meshes (`modernMeshes`). --normals times the
 // classic per-vertex normals against the modern reading's normals from the
 // smoothing groups with its vertex-array batches, on the file's meshes as
 // read, before finishing.
@@ -33,6 +34,7 @@
 #include "model/model_types.h"
 #include "platform/file_bytes.h"
 #include "render/mesh_batches.h"
+#include "render/smooth_normals.h"
 #include "tools/writers/model_writer.h"
 
 namespace {
@@ -62,6 +64,9 @@ std::size_t arrayBytes(const MeshObject& mesh) {
     std::size_t bytes = bytesOf(mesh.vertices) + bytesOf(mesh.normals) + bytesOf(mesh.faceIndices) +
                         bytesOf(mesh.texCoords);
     for (const auto& group : mesh.faceGroups) bytes += bytesOf(group.second);
+    bytes += bytesOf(mesh.smoothingGroups);
+    for (const DrawBatch& batch : mesh.batches)
+        bytes += bytesOf(batch.positions) + bytesOf(batch.normals) + bytesOf(batch.texCoords) + bytesOf(batch.indices);
     return bytes;
 }
 
@@ -164,9 +169,9 @@ private:
     const unsigned char* data_;
 };
 
-Figures loadReal(const std::string& path) {
+Figures loadReal(const std::string& path, const ModelLoadOptions& options) {
     const Stopwatch watch;
-    const auto model = std::make_unique<Model3DS>(path.c_str(), 1.0f);
+    const auto model = std::make_unique<Model3DS>(path.c_str(), 1.0f, options);
     return stop(watch, model->meshes);
 }
 
@@ -202,12 +207,17 @@ int timeNormals(const std::vector<std::string>& files, int repeat) {
             masked += mesh.smoothingGroups.size();
         }
         const std::map<std::string, Material> materials;  // none flat-shaded, as in the grid model
-        std::vector<double> classic, modern;
+        std::vector<double> classic, groupsOnly, modern;
+        render::CornerNormals cornerNormals;
         for (int r = 0; r < repeat; ++r) {
             std::vector<MeshObject> meshes = read.meshes;
             Stopwatch watch;
             for (MeshObject& mesh : meshes) mesh.computeNormals();
             classic.push_back(static_cast<double>(std::clock() - watch.cpu) / CLOCKS_PER_SEC);
+            watch = Stopwatch{};
+            for (const MeshObject& mesh : read.meshes)
+                render::smoothingGroupNormals(mesh.vertices, mesh.faceIndices, mesh.smoothingGroups, {}, cornerNormals);
+            groupsOnly.push_back(static_cast<double>(std::clock() - watch.cpu) / CLOCKS_PER_SEC);
             meshes = read.meshes;
             watch = Stopwatch{};
             for (MeshObject& mesh : meshes) mesh.batches = render::buildBatches(mesh, materials);
@@ -224,8 +234,10 @@ int timeNormals(const std::vector<std::string>& files, int repeat) {
                     "processor time, median of %d\n",
                     path.c_str(), triangles, masked, batchVertices, corners, repeat);
         std::printf("  classic normals           %8.2f ms\n", median(classic) * 1e3);
-        std::printf("  groups' normals + batches %8.2f ms\n", median(modern) * 1e3);
-        std::printf("  ratio                     %8.2f (modern / classic)\n", median(modern) / median(classic));
+        std::printf("  groups' normals           %8.2f ms  ratio %.2f\n", median(groupsOnly) * 1e3,
+                    median(groupsOnly) / median(classic));
+        std::printf("  groups' normals + batches %8.2f ms  ratio %.2f\n", median(modern) * 1e3,
+                    median(modern) / median(classic));
     }
     return 0;
 }
@@ -276,6 +288,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     const char* generateTo = nullptr;
     bool normals = false;
+    ModelLoadOptions options;
     writers::GridModelShape shape;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -288,6 +301,8 @@ int main(int argc, char** argv) {
             if (!writers::writeFile(argv[i + 1], bytes)) return 1;
             std::printf("wrote %s: %zu bytes, shaped like an exported scene\n", argv[i + 1], bytes.size());
             return 0;
+        } else if (arg == "--modern") {
+            options.modernMeshes = true;
         } else if (arg == "--normals") {
             normals = true;
         } else if (arg == "--smoothing") {
@@ -308,7 +323,7 @@ int main(int argc, char** argv) {
     if (normals && !files.empty()) return timeNormals(files, repeat);
     if (files.empty()) {
         std::fprintf(stderr,
-                     "usage: load_bench [--repeat N] [--only real|reference] FILE.3ds...\n"
+                     "usage: load_bench [--repeat N] [--only real|reference] [--modern] FILE.3ds...\n"
                      "       load_bench [--repeat N] --normals FILE.3ds...\n"
                      "       load_bench --generate OUT.3ds [--objects N] [--vertices N] [--triangles N] [--smoothing]\n"
                      "       load_bench --generate-scene-like OUT.3ds\n");
@@ -328,7 +343,7 @@ int main(int argc, char** argv) {
         const auto bytes = static_cast<std::size_t>(std::filesystem::file_size(path, error));
         if (!only.empty()) {
             const double before = residentMB();
-            const Figures f = only == "reference" ? loadReference(path) : loadReal(path);
+            const Figures f = only == "reference" ? loadReference(path) : loadReal(path, options);
             std::printf("%s: %zu bytes, %zu triangles\n", path.c_str(), bytes, f.triangles);
             printFigures(only.c_str(), f.seconds, f.cpuSeconds, bytes, f.triangles);
             const double arraysMB = f.arrayBytes / 1048576.0;
@@ -345,7 +360,7 @@ int main(int argc, char** argv) {
         // Alternating, so that both see the same state of caches and allocator.
         for (int r = 0; r < repeat; ++r) {
             const Figures ref = loadReference(path);
-            const Figures own = loadReal(path);
+            const Figures own = loadReal(path, options);
             if (ref.triangles != own.triangles) {
                 std::fprintf(stderr, "%s: the loaders disagree (%zu and %zu triangles)\n", path.c_str(),
                              own.triangles, ref.triangles);

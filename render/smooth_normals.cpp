@@ -46,12 +46,16 @@ template <typename Real>
     unit[2] = static_cast<float>(nz * inverse);
     if (!angles) return true;
     const Real bcx = acx - abx, bcy = acy - aby, bcz = acz - abz;
-    const Real inverseAb = Real(1) / std::sqrt(abx * abx + aby * aby + abz * abz);
-    const Real inverseAc = Real(1) / std::sqrt(acx * acx + acy * acy + acz * acz);
-    const Real inverseBc = Real(1) / std::sqrt(bcx * bcx + bcy * bcy + bcz * bcz);
-    angle[0] = static_cast<float>(fastAcos((abx * acx + aby * acy + abz * acz) * inverseAb * inverseAc));
-    angle[1] = static_cast<float>(fastAcos(-(abx * bcx + aby * bcy + abz * bcz) * inverseAb * inverseBc));
-    angle[2] = static_cast<float>(fastAcos((acx * bcx + acy * bcy + acz * bcz) * inverseAc * inverseBc));
+    const Real ab2 = abx * abx + aby * aby + abz * abz, ac2 = acx * acx + acy * acy + acz * acz;
+    const Real bc2 = bcx * bcx + bcy * bcy + bcz * bcz;
+    // Four lanes, the last unused, so that the square roots and divisions
+    // of the three corners go together.
+    const Real dot[4] = {abx * acx + aby * acy + abz * acz, -(abx * bcx + aby * bcy + abz * bcz),
+                         acx * bcx + acy * bcy + acz * bcz, Real(0)};
+    const Real first[4] = {ab2, ab2, ac2, Real(1)}, second[4] = {ac2, bc2, bc2, Real(1)};
+    Real result[4];
+    for (int k = 0; k < 4; ++k) result[k] = fastAcos(dot[k] / (std::sqrt(first[k]) * std::sqrt(second[k])));
+    for (int k = 0; k < 3; ++k) angle[k] = static_cast<float>(result[k]);
     return true;
 }
 
@@ -96,11 +100,28 @@ void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& ta
     table.assign(mask + 1, HashEntry{0, kNone});
     number.resize(n);
     count = 0;
-    for (std::size_t v = 0; v < n; ++v) {
+    auto hashOf = [&](std::size_t v) {
         const float* p = vertices.data() + 3 * v;
         const std::uint64_t key = ((std::uint64_t{coordinateBits(p[0])} << 32) | coordinateBits(p[1])) ^
                                   (std::uint64_t{coordinateBits(p[2])} * 0xC2B2AE3D27D4EB4Full);
-        const std::uint64_t hash = key * 0x9E3779B97F4A7C15ull;
+        return key * 0x9E3779B97F4A7C15ull;
+    };
+    // The table is larger than the processor's nearest caches and read out
+    // of order: each vertex's bucket is asked for a few vertices ahead.
+    constexpr std::size_t kAhead = 16;
+    std::uint64_t ahead[kAhead];
+    for (std::size_t v = 0; v < std::min(n, kAhead); ++v) {
+        ahead[v] = hashOf(v);
+        __builtin_prefetch(&table[static_cast<std::size_t>(ahead[v] >> (64 - bits))]);
+    }
+    for (std::size_t v = 0; v < n; ++v) {
+        const float* p = vertices.data() + 3 * v;
+        const std::uint64_t hash = ahead[v % kAhead];
+        if (v + kAhead < n) {
+            const std::uint64_t later = hashOf(v + kAhead);
+            ahead[v % kAhead] = later;
+            __builtin_prefetch(&table[static_cast<std::size_t>(later >> (64 - bits))]);
+        }
         const auto check = static_cast<std::uint32_t>(hash);
         for (std::size_t h = static_cast<std::size_t>(hash >> (64 - bits));; h = (h + 1) & mask) {
             HashEntry& entry = table[h];
@@ -119,12 +140,14 @@ void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& ta
     }
 }
 
-// One mask's running sum at one position; the slots of a position are chained.
+// One mask's running sum at one position. Each position has a first slot of
+// its own (mask 0 while no face has reached it); further masks there are
+// chained from it through slots kept apart.
 struct Slot {
     std::uint32_t mask;
     std::uint32_t next;
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    float weight = 0.0f;  // the angles summed
+    float x, y, z;
+    float weight;  // the angles summed
 };
 
 // A sum shorter than this part of its weights is taken as cancelled: faces
@@ -136,11 +159,40 @@ constexpr float kCancelled = 1e-5f;
 // for each. They hold a few megabytes after the largest mesh.
 struct Scratch {
     std::vector<HashEntry> hashTable;
-    std::vector<std::uint32_t> position, first;
-    std::vector<Slot> slots;
+    std::vector<std::uint32_t> position;
+    std::vector<Slot> slots, extra;
     std::vector<std::uint8_t> cancelled;
 };
 thread_local Scratch scratch;
+
+// Adds a face's weighted normal to the slot of `mask` at position `p`; the
+// slot's number, first slots before those kept apart.
+[[gnu::always_inline]] inline std::uint32_t addToSlot(std::vector<Slot>& slots, std::vector<Slot>& extra,
+                                                      std::uint32_t p, std::uint32_t mask, const float unit[3],
+                                                      float w) {
+    Slot* slot = &slots[p];
+    std::uint32_t number = p;
+    if (slot->mask != mask) {
+        if (slot->mask == 0) {
+            slot->mask = mask;
+        } else {
+            std::uint32_t s = slot->next;
+            while (s != kNone && extra[s].mask != mask) s = extra[s].next;
+            if (s == kNone) {
+                s = static_cast<std::uint32_t>(extra.size());
+                extra.push_back({mask, slot->next, 0.0f, 0.0f, 0.0f, 0.0f});
+                slot->next = s;
+            }
+            slot = &extra[s];
+            number = static_cast<std::uint32_t>(slots.size()) + s;
+        }
+    }
+    slot->x += w * unit[0];
+    slot->y += w * unit[1];
+    slot->z += w * unit[2];
+    slot->weight += w;
+    return number;
+}
 
 }  // namespace
 
@@ -156,87 +208,101 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
                            CornerNormals& out) {
     const std::size_t vertexCount = vertices.size() / 3;
     const std::size_t faceCount = faces.size() / 3;
-    out.corners.assign(3 * faceCount, kNoNormal);
+    out.corners.resize(3 * faceCount);
     auto smooth = [&](std::size_t f) { return f < masks.size() && masks[f] != 0 && !(f < flat.size() && flat[f]); };
     bool anySmooth = false;
     for (std::size_t f = 0; f < faceCount && !anySmooth; ++f) anySmooth = smooth(f);
 
     std::uint32_t positionCount = 0;
     std::vector<std::uint32_t>& position = scratch.position;
-    std::vector<std::uint32_t>& first = scratch.first;
     std::vector<Slot>& slots = scratch.slots;
+    std::vector<Slot>& extra = scratch.extra;
+    extra.clear();
     slots.clear();
     if (anySmooth) {
         positionNumbers(vertices, scratch.hashTable, position, positionCount);
-        first.assign(positionCount, kNone);
+        slots.assign(positionCount, Slot{0, kNone, 0.0f, 0.0f, 0.0f, 0.0f});
     }
+    // When every vertex has a position of its own (the usual case), the
+    // vertex number is the position's number and the lookup is skipped.
+    const bool ownPositions = positionCount == vertexCount;
     // Entry f of the table is triangle f's own normal; the smooth sums follow,
-    // the table entry of slot s being base + s. Most positions have one slot.
+    // the table entry of slot s being base + s.
     const std::size_t base = faceCount;
-    out.table.reserve(3 * (base + positionCount + positionCount / 4));
-    out.table.assign(3 * faceCount, 0.0f);
+    out.table.resize(3 * faceCount);
 
+    const float* v = vertices.data();
     for (std::size_t f = 0; f < faceCount; ++f) {
         const std::uint16_t* corner = faces.data() + 3 * f;
-        if (corner[0] >= vertexCount || corner[1] >= vertexCount || corner[2] >= vertexCount) continue;
-        const bool smoothFace = smooth(f);
+        std::uint32_t* cornerOut = out.corners.data() + 3 * f;
         float* unit = out.table.data() + 3 * f;
-        float angle[3];
-        const float* v = vertices.data();
-        if (!triangleGeometry(v + 3 * std::size_t{corner[0]}, v + 3 * std::size_t{corner[1]},
-                              v + 3 * std::size_t{corner[2]}, unit, angle, smoothFace))
+        if (corner[0] >= vertexCount || corner[1] >= vertexCount || corner[2] >= vertexCount) {
+            cornerOut[0] = cornerOut[1] = cornerOut[2] = kNoNormal;
+            unit[0] = unit[1] = unit[2] = 0.0f;
             continue;
-        const auto own = static_cast<std::uint32_t>(f);
+        }
+        const bool smoothFace = smooth(f);
+        float angle[3];
+        if (!triangleGeometry(v + 3 * std::size_t{corner[0]}, v + 3 * std::size_t{corner[1]},
+                              v + 3 * std::size_t{corner[2]}, unit, angle, smoothFace)) {
+            cornerOut[0] = cornerOut[1] = cornerOut[2] = kNoNormal;
+            unit[0] = unit[1] = unit[2] = 0.0f;
+            continue;
+        }
         if (!smoothFace) {
-            out.corners[3 * f] = out.corners[3 * f + 1] = out.corners[3 * f + 2] = own;
+            cornerOut[0] = cornerOut[1] = cornerOut[2] = static_cast<std::uint32_t>(f);
             continue;
         }
         const std::uint32_t mask = masks[f];
         for (std::size_t k = 0; k < 3; ++k) {
-            const std::uint32_t p = position[corner[k]];
-            std::uint32_t s = first[p];
-            while (s != kNone && slots[s].mask != mask) s = slots[s].next;
-            if (s == kNone) {
-                s = static_cast<std::uint32_t>(slots.size());
-                slots.push_back({mask, first[p]});
-                first[p] = s;
-            }
-            const float w = angle[k];
-            Slot& slot = slots[s];
-            slot.x += w * unit[0];
-            slot.y += w * unit[1];
-            slot.z += w * unit[2];
-            slot.weight += w;
-            out.corners[3 * f + k] = static_cast<std::uint32_t>(base + s);
+            const std::uint32_t p = ownPositions ? std::uint32_t{corner[k]} : position[corner[k]];
+            cornerOut[k] = static_cast<std::uint32_t>(base + addToSlot(slots, extra, p, mask, unit, angle[k]));
         }
     }
     if (slots.empty()) return;
 
     // Each slot's normal: its own sum plus those of the other masks at its
     // position that share a bit with it.
-    out.table.resize(3 * (base + slots.size()));
+    const std::size_t slotCount = slots.size() + extra.size();
+    out.table.resize(3 * (base + slotCount));
     std::vector<std::uint8_t>& cancelled = scratch.cancelled;  // per slot, filled when one is
     cancelled.clear();
+    auto slotAt = [&](std::uint32_t s) -> const Slot& { return s < positionCount ? slots[s] : extra[s - positionCount]; };
+    auto write = [&](std::uint32_t s, float x, float y, float z, float weight) {
+        float* n = out.table.data() + 3 * (base + s);
+        const float length = std::sqrt(x * x + y * y + z * z);
+        if (!(length > kCancelled * weight) || !std::isfinite(length)) {
+            if (cancelled.empty()) cancelled.assign(slotCount, 0);
+            cancelled[s] = 1;
+            n[0] = n[1] = n[2] = 0.0f;
+            return;
+        }
+        const float inverse = 1.0f / length;
+        n[0] = x * inverse;
+        n[1] = y * inverse;
+        n[2] = z * inverse;
+    };
     for (std::uint32_t p = 0; p < positionCount; ++p) {
-        const std::uint32_t only = first[p];
-        const bool alone = only != kNone && slots[only].next == kNone;
-        for (std::uint32_t s = first[p]; s != kNone; s = slots[s].next) {
-            float x = slots[s].x, y = slots[s].y, z = slots[s].z, weight = slots[s].weight;
-            for (std::uint32_t t = alone ? kNone : first[p]; t != kNone; t = slots[t].next) {
-                if (t == s || (slots[t].mask & slots[s].mask) == 0) continue;
-                x += slots[t].x, y += slots[t].y, z += slots[t].z, weight += slots[t].weight;
+        const Slot& head = slots[p];
+        if (head.next == kNone) {  // one mask, or none
+            if (head.mask == 0) {
+                float* n = out.table.data() + 3 * (base + p);
+                n[0] = n[1] = n[2] = 0.0f;
+            } else {
+                write(p, head.x, head.y, head.z, head.weight);
             }
-            const float length = std::sqrt(x * x + y * y + z * z);
-            if (!(length > kCancelled * weight) || !std::isfinite(length)) {
-                if (cancelled.empty()) cancelled.assign(slots.size(), 0);
-                cancelled[s] = 1;
-                continue;
+            continue;
+        }
+        for (std::uint32_t s = p; s != kNone; s = slotAt(s).next == kNone ? kNone : positionCount + slotAt(s).next) {
+            const Slot& own = slotAt(s);
+            float x = own.x, y = own.y, z = own.z, weight = own.weight;
+            for (std::uint32_t t = p; t != kNone;
+                 t = slotAt(t).next == kNone ? kNone : positionCount + slotAt(t).next) {
+                const Slot& other = slotAt(t);
+                if (t == s || (other.mask & own.mask) == 0) continue;
+                x += other.x, y += other.y, z += other.z, weight += other.weight;
             }
-            float* n = out.table.data() + 3 * (base + s);
-            const float inverse = 1.0f / length;
-            n[0] = x * inverse;
-            n[1] = y * inverse;
-            n[2] = z * inverse;
+            write(s, x, y, z, weight);
         }
     }
     if (!cancelled.empty()) {
