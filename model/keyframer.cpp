@@ -45,6 +45,11 @@ constexpr int kMaxNodeDepth = 128;
 // The first node of a mesh reproduces its vertices when none moves further
 // than this fraction of the model's bounds (their diagonal).
 constexpr double kReproduceFraction = 0.001;
+// The vertices of all copies together, beyond which the keyframer is not
+// used: each copy is checked and framed vertex by vertex, and drawn every
+// frame. Far more than any real model's; a file of a few megabytes could
+// otherwise name one large mesh from millions of nodes.
+constexpr std::uint64_t kMaxPlacedVertices = std::uint64_t{1} << 26;
 
 // Bytes [pos, end) of the contents; nothing read past `end`.
 struct Reader {
@@ -337,6 +342,11 @@ Placing place(const Model3DS& model, const std::vector<Node>& nodes) {
         const auto found = meshByName.find(nodes[i].name);
         if (found != meshByName.end()) nodesOf[found->second].push_back(static_cast<int>(i));
     }
+
+    std::uint64_t placedVertices = 0;
+    for (std::size_t m = 0; m < model.meshes.size(); ++m)
+        if (nodesOf[m].size() > 1) placedVertices += nodesOf[m].size() * (model.meshes[m].vertices.size() / 3);
+    if (placedVertices > kMaxPlacedVertices) return {};
 
     const double dx = double{model.maxX} - model.minX, dy = double{model.maxY} - model.minY;
     const double dz = double{model.maxZ} - model.minZ;

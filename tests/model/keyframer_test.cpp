@@ -351,6 +351,20 @@ TEST(KeyframerTrust, DeepHierarchiesAreRefused) {
     }
 }
 
+// A large mesh that many nodes name: past the budget of placed vertices
+// (2^26, here 1025 copies of 65 535 vertices) it is drawn as stored.
+TEST(KeyframerTrust, CopiesPastTheVertexBudgetAreNotPlaced) {
+    HeadlessGL gl;
+    MeshSpec large{{"large", std::vector<float>(3 * 65535, 0.0f), {0, 1, 2}, {}, {}}, kIdentityAxes};
+    for (std::size_t i = 0; i < 65535; ++i) large.object.xyz[3 * i] = static_cast<float>(i % 256);
+    std::vector<Node> nodes;
+    for (int n = 0; n < 1025; ++n) nodes.push_back({"large", "", n, 0xFFFF, {0, 0, 0}, {0, 0, n == 0 ? 0.0f : 1.0f}});
+    const auto model = load(keyframedFile({large}, nodes));
+    ASSERT_EQ(model->meshes.size(), 1u);
+    EXPECT_TRUE(model->meshes[0].placements.empty());
+    expectNear(bounds(*model), {0, 255, 0, 0, 0, 0});
+}
+
 // --- Reading the nodes ---
 
 Bytes keyframerContents(const Body& body) {
