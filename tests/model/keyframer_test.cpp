@@ -495,14 +495,15 @@ Bytes keyframerOf(const std::string& path) {
 // Game models made in a modeller that mirrors parts through a parent's
 // negative scale: tank1's pCylinder5 has a mesh matrix of negative
 // determinant below such a parent, and its first node reproduces it without
-// a further mirror; house1's keyframer scales two walls away from their
-// stored vertices. Neither has instances, so both are drawn as stored.
+// a further mirror; base1's nodes turn its parts by several angles (a
+// quarter turn, 0.1 and 3.1 radians) about their axes; house1's keyframer
+// scales two walls away from their stored vertices. Neither has instances, so both are drawn as stored.
 TEST(KeyframerRealFiles, GameModelsTrustedOrNotAsTheirVerticesSay) {
     const std::string folder = "/usr/share/games/gl-117/models/";
     if (!std::filesystem::exists(folder + "tank1.3ds")) GTEST_SKIP() << "gl-117-data is not installed";
     HeadlessGL gl;
     for (const auto& [file, trusted] : {std::pair{"tank1.3ds", true}, std::pair{"gl-14.3ds", true},
-                                        std::pair{"house1.3ds", false}}) {
+                                        std::pair{"base1.3ds", true}, std::pair{"house1.3ds", false}}) {
         const std::string path = folder + file;
         ModelLoadOptions options;
         options.modernMeshes = true;
