@@ -18,7 +18,9 @@ enum class ChunkId : std::uint16_t {
     FaceGroup = 0x4130,     // name; u16 count; count x u16 triangle number
     TexCoords = 0x4140,     // u16 count; count x (f32 u, v)
     SmoothingGroups = 0x4150,  // inside the face list: u32 group mask per triangle, no count
+    MeshMatrix = 0x4160,    // 4 x 3 f32: the mesh's x, y, z axes, then its origin
     MaterialBlock = 0xAFFF,
+    Keyframer = 0xB000,  // the keyframer's nodes (model/keyframer.h)
     MaterialName = 0xA000,
     AmbientColour = 0xA010,
     DiffuseColour = 0xA020,

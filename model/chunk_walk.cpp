@@ -11,6 +11,7 @@
 
 #include "model/chunk_ids.h"
 #include "model/chunk_stream.h"
+#include "model/keyframer.h"
 #include "model/model_types.h"
 
 namespace {
@@ -172,6 +173,21 @@ void readTexCoords(Model3DS& model, ChunkStream& stream, const Chunk&) {
     std::memcpy(out, bytes.data(), bytes.size());
 }
 
+void readMeshMatrix(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
+    auto& matrix = model.currentMesh->meshMatrix;
+    const std::int64_t at = stream.tell();
+    if (at < 0 || chunk.end - at < std::int64_t{sizeof matrix} || stream.remaining() < sizeof matrix) return;
+    stream.read(matrix.data(), sizeof matrix);
+}
+
+// After the editor's meshes, as files have it: their placements and the box.
+void readKeyframer(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
+    const std::int64_t at = stream.tell();
+    if (at < 0 || chunk.end <= at) return;
+    const auto size = std::min<std::uint64_t>(static_cast<std::uint64_t>(chunk.end - at), stream.remaining());
+    keyframer::applyKeyframer(model, stream.records(static_cast<std::size_t>(size), 1));
+}
+
 void readMaterialBlock(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
     if (model.currentMaterial) return;  // a block inside a block is skipped whole
     model.currentMaterial = std::make_unique<Material>();
@@ -279,6 +295,8 @@ Handler handlerFor(const Model3DS& model, ChunkId id) {
         case ChunkId::TexCoords: return inMesh ? readTexCoords : nullptr;
         case ChunkId::SmoothingGroups: return inMesh && modern ? readSmoothingGroups : nullptr;
         case ChunkId::HiddenObject: return inMesh && modern ? readHidden : nullptr;
+        case ChunkId::MeshMatrix: return inMesh && model.options.modernMeshes ? readMeshMatrix : nullptr;
+        case ChunkId::Keyframer: return !inMesh && !inMaterial && model.options.modernMeshes ? readKeyframer : nullptr;
         case ChunkId::MaterialBlock: return readMaterialBlock;
         case ChunkId::MaterialName: return inMaterial ? readMaterialName : nullptr;
         case ChunkId::AmbientColour:

@@ -106,6 +106,9 @@ struct MeshObject {
     // Kept with `modernMeshes`:
     std::vector<std::uint32_t> smoothingGroups;  // a group mask per face as read; empty without the chunk
     bool hidden = false;                         // the object is hidden in its modeller
+    // The mesh's own axes as the file gives them (0x4160, file axes, not
+    // scaled): the x, y and z axis vectors, then the origin.
+    std::array<float, 12> meshMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     // Where the keyframer puts the mesh, in model axes, applied to the stored
     // vertices; empty: drawn once as stored.
     std::vector<Matrix4> placements;

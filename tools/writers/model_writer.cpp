@@ -76,7 +76,9 @@ void percentFloat(ByteWriter& w, float value) {
     w.end();
 }
 
-void objectChunk(ByteWriter& w, const ObjectData& object) {
+namespace {
+
+void objectChunkWith(ByteWriter& w, const ObjectData& object, const std::array<float, 12>* meshMatrix) {
     beginChunk(w, ChunkId::Object);
     w.name(object.name);
     if (object.hidden) {
@@ -86,6 +88,11 @@ void objectChunk(ByteWriter& w, const ObjectData& object) {
     beginChunk(w, ChunkId::TriangleMesh);
     vertexList(w, object.xyz);
     if (!object.uv.empty()) texCoordList(w, object.uv);
+    if (meshMatrix != nullptr) {
+        beginChunk(w, ChunkId::MeshMatrix);
+        for (const float f : *meshMatrix) w.f32(f);
+        w.end();
+    }
     if (!object.faces.empty()) {
         beginChunk(w, ChunkId::FaceList);
         faceRecords(w, object.faces);
@@ -94,6 +101,58 @@ void objectChunk(ByteWriter& w, const ObjectData& object) {
         w.end();
     }
     w.end();
+    w.end();
+}
+
+}  // namespace
+
+void objectChunk(ByteWriter& w, const ObjectData& object) { objectChunkWith(w, object, nullptr); }
+
+void objectChunk(ByteWriter& w, const ObjectData& object, const std::array<float, 12>& meshMatrix) {
+    objectChunkWith(w, object, &meshMatrix);
+}
+
+void keyTrack(ByteWriter& w, std::uint16_t id, const std::vector<float>& values, std::uint16_t keyFlags,
+              std::uint32_t keyCount) {
+    w.begin(id);
+    w.u16(0);  // track flags
+    w.u32(0);  // unused
+    w.u32(0);  // unused
+    w.u32(keyCount);
+    w.u32(0);  // frame
+    w.u16(keyFlags);
+    for (int bit = 0; bit < 5; ++bit)
+        if (keyFlags & (1u << bit)) w.f32(0.5f);
+    for (const float v : values) w.f32(v);
+    w.end();
+}
+
+void keyframerNode(ByteWriter& w, const KeyframerNodeData& node) {
+    w.begin(0xB002);
+    if (node.id >= 0) {
+        w.begin(0xB030);
+        w.u16(static_cast<std::uint16_t>(node.id));
+        w.end();
+    }
+    w.begin(0xB010);  // node header: name, two flag words, parent id
+    w.name(node.name);
+    w.u16(0x4000);
+    w.u16(0);
+    w.u16(node.parent);
+    w.end();
+    if (!node.instance.empty()) {
+        w.begin(0xB011);
+        w.name(node.instance);
+        w.end();
+    }
+    if (!node.pivot.empty()) {
+        w.begin(0xB013);
+        for (const float f : node.pivot) w.f32(f);
+        w.end();
+    }
+    if (!node.position.empty()) keyTrack(w, 0xB020, node.position);
+    if (!node.rotation.empty()) keyTrack(w, 0xB021, node.rotation);
+    if (!node.scale.empty()) keyTrack(w, 0xB022, node.scale);
     w.end();
 }
 

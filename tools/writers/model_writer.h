@@ -3,6 +3,7 @@
 // one whole chunk unless it says otherwise.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,30 @@ struct ObjectData {
     bool hidden = false;
 };
 void objectChunk(ByteWriter& w, const ObjectData& object);
+// The same with the mesh matrix chunk: the mesh's x, y and z axes, then its
+// origin, in file axes.
+void objectChunk(ByteWriter& w, const ObjectData& object, const std::array<float, 12>& meshMatrix);
+
+// A keyframer track of `keyCount` keys of which only the first is written:
+// its frame 0, `keyFlags`, a value of 0.5 for each optional field those flags
+// announce (bits 0 to 4), then `values`. A count above one makes a track
+// that its chunk cannot hold.
+void keyTrack(ByteWriter& w, std::uint16_t id, const std::vector<float>& values, std::uint16_t keyFlags = 0,
+              std::uint32_t keyCount = 1);
+
+// One keyframer object node (0xB002). Empty tracks and an empty instance
+// name are left out; a negative id leaves out the node-id chunk.
+struct KeyframerNodeData {
+    std::string name;  // the mesh it places, or "$$$DUMMY"
+    std::string instance;
+    int id = -1;
+    std::uint16_t parent = 0xFFFF;
+    std::vector<float> pivot = {0, 0, 0};
+    std::vector<float> position = {0, 0, 0};
+    std::vector<float> rotation = {0, 0, 0, 1};  // angle in radians, axis
+    std::vector<float> scale = {1, 1, 1};
+};
+void keyframerNode(ByteWriter& w, const KeyframerNodeData& node);
 
 // A model of `objects` grid meshes, each with `vertices` vertices and
 // texture coordinates, `triangles` triangles split among three face groups,
