@@ -148,7 +148,7 @@ std::vector<platform::StampedEntry> OpenedScene::mapEntries(const Opened& file,
 void OpenedScene::rebuild(bool frame) {
     opened::Bounds bounds{1, 0, 1, 0, 1, 0};
     for (const Opened& file : files_) {
-        if (file.model) bounds = bounds.joined(opened::boundsOf(*file.model));
+        if (file.model) bounds = bounds.joined(opened::turned(up_, opened::boundsOf(*file.model)));
     }
     const bool firstModels = !scaled_ && bounds.valid();
     if (firstModels) {
@@ -183,7 +183,7 @@ const SolidWorld* OpenedScene::worldForWalk() {
     std::vector<SolidPlacement> placements;
     placements.push_back({opened::floorOfHalfSide(view_.floorHalf), 0.0, 0.0, 0.0, 0.0});
     for (const Opened& file : files_) {
-        if (file.model) placements.push_back({opened::solidInWalkUnits(*file.model, scale_), 0.0, 0.0, 0.0, 0.0});
+        if (file.model) placements.push_back({opened::solidInWalkUnits(*file.model, scale_, up_), 0.0, 0.0, 0.0, 0.0});
     }
     world_ = std::make_unique<SolidWorld>(placements);
     worldStale_ = false;
@@ -200,10 +200,23 @@ std::array<float, 4> OpenedScene::lightPosition() const {
 }
 
 void OpenedScene::draw() const {
+    glPushMatrix();
+    glRotated(opened::turnDegreesAboutX(up_), 1.0, 0.0, 0.0);
     glEnable(GL_TEXTURE_2D);
     for (const Opened& file : files_) {
         if (file.model) file.model->draw(0, false);
     }
+    glPopMatrix();
+}
+
+void OpenedScene::turnUp() {
+    up_ = opened::otherAxis(up_);
+    // Scaled and framed as if opened so: the turned box is another box, and
+    // the solid world waits for the first step again.
+    scaled_ = false;
+    scale_ = {};
+    world_.reset();
+    rebuild(true);
 }
 
 void OpenedScene::look(Clock::time_point now) {

@@ -10,7 +10,7 @@ Bounds boundsOf(const Model3DS& model) {
     return {model.minX, model.maxX, model.minY, model.maxY, model.minZ, model.maxZ};
 }
 
-std::shared_ptr<const SolidModel> solidInWalkUnits(const Model3DS& model, const Scale& scale) {
+std::shared_ptr<const SolidModel> solidInWalkUnits(const Model3DS& model, const Scale& scale, UpAxis up) {
     std::vector<float> xyz;
     std::vector<std::uint32_t> corners;
     for (const MeshObject& mesh : model.meshes) {
@@ -18,9 +18,10 @@ std::shared_ptr<const SolidModel> solidInWalkUnits(const Model3DS& model, const 
         const std::size_t usable = std::min(mesh.vertices.size(), mesh.normals.size()) / 3;
         const auto base = static_cast<std::uint32_t>(xyz.size() / 3);
         for (std::size_t v = 0; v < usable; ++v) {
-            xyz.push_back(static_cast<float>((mesh.vertices[3 * v] - scale.originX) / scale.unit));
-            xyz.push_back(static_cast<float>((mesh.vertices[3 * v + 1] - scale.originY) / scale.unit));
-            xyz.push_back(static_cast<float>((mesh.vertices[3 * v + 2] - scale.originZ) / scale.unit));
+            const Point p = turned(up, Point{mesh.vertices[3 * v], mesh.vertices[3 * v + 1], mesh.vertices[3 * v + 2]});
+            xyz.push_back(static_cast<float>((p.x - scale.originX) / scale.unit));
+            xyz.push_back(static_cast<float>((p.y - scale.originY) / scale.unit));
+            xyz.push_back(static_cast<float>((p.z - scale.originZ) / scale.unit));
         }
         for (const auto& [material, list] : mesh.faceGroups) {
             for (std::size_t t = 0; t + 3 <= list.size(); t += 3) {

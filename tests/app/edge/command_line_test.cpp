@@ -128,7 +128,7 @@ TEST(CommandLineTest, HandsThePictureOverWithThePathsAfterTheOptions) {
                                          "--", "-odd.3ds", "b.3ds"});
     ASSERT_EQ(given.action, Action::Run);
     EXPECT_EQ(cli::pictureArguments(given), (std::vector<std::string>{"--output", "t.png", "--size", "256x192",
-                                                                      "--time-limit", "7", "--", "-odd.3ds", "b.3ds"}));
+                                                                      "--time-limit", "7", "--up", "z", "--", "-odd.3ds", "b.3ds"}));
     // What the picture program reads back is what was given.
     std::vector<std::string> handed = cli::pictureArguments(given);
     std::vector<const char*> args;
