@@ -164,13 +164,13 @@ class TurnKeyTest(unittest.TestCase):
             first = viewer.settled(lambda shot: shot.count(is_green) > 500, since=3 if FRAME_LOG else 0)
             self.assertIsNotNone(first, "the post was never drawn")
             press(viewer, "F2")
-            self.assertTrue(viewer.wait_until(lambda: status_says(viewer, "solid on   up +Z")), viewer.lines())
+            self.assertTrue(viewer.wait_until(lambda: status_says(viewer, "solid on   up +Z")), viewer.lines()[-4:])
             start = viewer.views()[-1][1:] if FRAME_LOG else None
 
             # u, then F2 again: the status line (whose frame rate changes
             # every frame) hidden, so that the turned picture settles.
             press(viewer, "u")
-            self.assertTrue(viewer.wait_until(lambda: status_says(viewer, "solid on   up +Y")), viewer.lines())
+            self.assertTrue(viewer.wait_until(lambda: status_says(viewer, "solid on   up +Y")), viewer.lines()[-4:])
             press(viewer, "F2")
             shot = viewer.settled(lambda s: s.count(is_red) > 100, since=since(viewer))
             self.assertIsNotNone(shot, "nothing still drawn after u")
