@@ -78,6 +78,7 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
     CommandLine line;
     bool optionsEnded = false;
     std::string sizeOrTimeGiven;  // the last of --size and --time-limit given
+    bool upGiven = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg == nullptr) continue;
@@ -116,6 +117,16 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
                 return line;
             }
             if (option != "--output") sizeOrTimeGiven = option;
+        } else if (std::strcmp(arg, "--up") == 0) {
+            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+            const std::optional<opened::UpAxis> up = value ? opened::upAxisNamed(value) : std::nullopt;
+            if (!up) {
+                line.action = CommandLine::Action::BadValue;
+                line.problem = valueLines("--up", "z or y", value);
+                return line;
+            }
+            line.up = *up;
+            upGiven = true;
         } else if (const GlutOption* option = glutOption(arg)) {
             if (option->takesValue && i + 1 < argc) ++i;  // GLUT reads the value
         } else {
@@ -127,6 +138,10 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
     if (line.output.empty() && !sizeOrTimeGiven.empty()) {
         line.action = CommandLine::Action::BadValue;
         line.problem = "dolmira: option '" + sizeOrTimeGiven + "' goes with --output FILE\n"
+                       "Try 'dolmira --help' for more information.\n";
+    } else if (upGiven && line.paths.empty()) {
+        line.action = CommandLine::Action::BadValue;
+        line.problem = "dolmira: option '--up' goes with a PATH to open\n"
                        "Try 'dolmira --help' for more information.\n";
     } else if (!line.output.empty() && line.paths.empty()) {
         line.action = CommandLine::Action::BadValue;
@@ -141,7 +156,7 @@ std::vector<std::string> pictureArguments(const CommandLine& line) {
     std::snprintf(seconds, sizeof seconds, "%.17g", line.timeLimit);
     std::vector<std::string> arguments = {"--output", line.output, "--size",
                                           std::to_string(line.width) + "x" + std::to_string(line.height),
-                                          "--time-limit", seconds, "--"};
+                                          "--time-limit", seconds, "--up", opened::optionName(line.up), "--"};
     arguments.insert(arguments.end(), line.paths.begin(), line.paths.end());
     return arguments;
 }
@@ -152,7 +167,9 @@ std::string noPictureProgramLine(const std::string& path) {
 
 std::string usage() {
     return "Usage: dolmira [PATH ...]\n"
-           "       dolmira --output FILE.png [--size WxH] [--time-limit SECONDS] PATH ...\n"
+           "       dolmira --up z|y PATH ...\n"
+           "       dolmira --output FILE.png [--size WxH] [--time-limit SECONDS] [--up z|y]\n"
+           "               PATH ...\n"
            "\n"
            "With no PATH: the models of ./data and the scene it holds (data/scene.txt,\n"
            "or the built-in one).\n"
@@ -163,6 +180,10 @@ std::string usage() {
            "Several paths open together. Opened files are watched: a new version shows\n"
            "while the viewer runs.\n"
            "\n"
+           "--up z shows model files with their +Z axis up (3D Studio's own; the default),\n"
+           "--up y with their +Y axis up (as many exporters write); the key u turns them\n"
+           "to the other one. A scene folder keeps +Z up, as its scene file assumes.\n"
+           "\n"
            "--output FILE.png draws the paths' first view off screen, with no window and\n"
            "no display, and writes it as a PNG: 640x480, or --size WxH, or --size N for\n"
            "N x 3N/4 (a thumbnail's largest side). It gives up after 20 seconds, or\n"
@@ -170,7 +191,8 @@ std::string usage() {
            "\n"
            "Keys: left mouse button drag up/down walks, any button drag left/right turns,\n"
            "middle or right button drag up/down looks up/down; arrow keys drive the car;\n"
-           "space full screen; F12 screenshot (beside the first PATH); Escape or k quits.\n"
+           "space full screen; F12 screenshot (beside the first PATH); u the other axis up\n"
+           "(model files); Escape or k quits.\n"
            "\n"
            "Options: -h, --help   this text;  --version   the version.\n"
            "The guide: docs/own-scene.md beside this program's README.\n";

@@ -1,7 +1,8 @@
 // The program's command line: `dolmira [PATH ...]`, read before GLUT opens
 // a window, so that --help, --version and a wrong option need no display;
 // `--output FILE [--size WxH] [--time-limit S]` asks for a picture of the
-// paths instead of a window (the picture program reads the same line).
+// paths instead of a window (the picture program reads the same line);
+// `--up z|y` names the files' axis that points up.
 // GLUT's own options (-display NAME, -geometry WxH, -direct, ...) are passed
 // over here and left for glutInit. No GL.
 #pragma once
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/opened/up_axis.h"
 
 namespace cli {
 
@@ -24,6 +27,10 @@ struct CommandLine {
     std::vector<std::string> paths;  // as given, in order
     std::string badOption;
     std::string problem;  // with BadValue: its lines, ending as badOptionLines does
+
+    // --up z|y: the axis of the model files opened by path that points up
+    // (a scene folder keeps +Z, which its scene file assumes).
+    opened::UpAxis up = opened::UpAxis::Z;
 
     // --output FILE: one picture of the paths written there, no window.
     std::string output;
@@ -51,7 +58,7 @@ std::optional<PictureSize> readSize(const std::string& text);
 CommandLine readCommandLine(int argc, const char* const* argv);
 
 // The command line handed to the picture program for `line`'s --output:
-// the output, size and time limit, then the paths after "--".
+// the output, size, time limit and up axis, then the paths after "--".
 std::vector<std::string> pictureArguments(const CommandLine& line);
 // The picture program, kept beside dolmira (platform::programBeside).
 inline constexpr const char* kPictureProgram = "dolmira-picture";

@@ -6,6 +6,7 @@
 
 #include "app/capture/frame_readback.h"
 #include "app/edge/help_panel.h"
+#include "app/edge/opened_frame.h"
 #include "app/edge/status_line.h"
 #include "app/walk/camera.h"
 #include "app/walk/key_walk.h"
@@ -18,6 +19,9 @@ void keyPressed(unsigned char key, int, int) {
             std::exit(1);
         case ' ':
             glutFullScreen();  // there is no way back to a window
+            break;
+        case 'u':  // models opened by path: the other axis up; elsewhere nothing
+            if (!turnOpenedUp()) pressWalkKey(keyWalk.held, key);
             break;
         default:
             pressWalkKey(keyWalk.held, key);  // W, A, S, D; other keys do nothing

@@ -21,10 +21,13 @@ std::string layoutInUse() {
 }
 
 std::function<std::string()> openNow = layoutInUse;
+bool upKey = false;
 
 }  // namespace
 
 void setOpenNow(std::function<std::string()> source) { openNow = std::move(source); }
+
+void showUpKey(bool shown) { upKey = shown; }
 
 void toggleHelpPanel() {
     shown = !shown;
@@ -35,7 +38,7 @@ bool helpPanelShown() { return shown; }
 
 void drawHelpPanel(int windowWidth, int windowHeight) {
     if (!shown) return;
-    const std::vector<std::string> lines = helpLines(openNow());
+    const std::vector<std::string> lines = helpLines(openNow(), upKey);
     drawTextBox(lines, Corner::TopLeft, windowWidth, windowHeight);
     echoPanelLines("[HELP] ", lines, echoed);
 }

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     }
     if (opening && !plan.sceneFolder) {
         if (!plan.files.empty()) screenshots.saveIn(opened::folderOf(command.paths.front()));
-        startOpened(plan.files);
+        startOpened(plan.files, command.up);
         useHandlers(displayOpened, idleOpened);
         glutMainLoop();
         return 0;

@@ -49,16 +49,26 @@ StatusFacts openedFacts() {
         facts.triangles += trianglesOf(*file.model);
     }
     facts.solid = true;
+    facts.up = opened::shownName(openedScene.upAxis());
     return facts;
 }
 
 }  // namespace
 
-void startOpened(const std::vector<std::string>& files) {
+void startOpened(const std::vector<std::string>& files, opened::UpAxis up) {
+    openedScene.useUpAxis(up);
     openedScene.open(files, OpenedScene::Clock::now());
     usePlanes();
     setOpenNow(openedFiles);
+    showUpKey(true);
     setStatusFacts(openedFacts);
+}
+
+bool turnOpenedUp() {
+    if (!openedScene.active()) return false;
+    openedScene.turnUp();
+    usePlanes();
+    return true;
 }
 
 void displayOpened() {

@@ -31,8 +31,8 @@ double turnOf(double yaw) {
 
 }  // namespace
 
-std::vector<std::string> helpLines(std::string_view open) {
-    return {
+std::vector<std::string> helpLines(std::string_view open, bool upKey) {
+    std::vector<std::string> lines = {
         "Dolmira: keys and mouse                    F1 hides this panel",
         "The mouse is a joystick: hold a button, move the pointer away;",
         "  the farther from where you pressed, the faster. Release: stop.",
@@ -47,17 +47,24 @@ std::vector<std::string> helpLines(std::string_view open) {
         "Esc or k    quit",
         fitted(open.empty() ? "open: the built-in scene" : "open: " + std::string(open)),
     };
+    if (upKey) {
+        const auto space = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("space"); });
+        lines.insert(space, "u           turn the models: +Y or +Z up, framed again");
+    }
+    return lines;
 }
 
 std::vector<std::string> statusLines(const StatusFacts& facts) {
     const double pitch = std::atan2(facts.targetHeight, 100.0) * (180.0 / std::numbers::pi);
     const std::string rate =
         facts.framesPerSecond ? formatted("%.1f fps", *facts.framesPerSecond) : std::string("-- fps");
+    std::string drawn = formatted("%s   %zu models   %zu triangles   solid %s", rate.c_str(), facts.models,
+                                  facts.triangles, facts.solid ? "on" : "off");
+    if (!facts.up.empty()) drawn += "   up " + facts.up;
     return {
         formatted("eye %.2f %.2f %.1f   height %.2f   pitch %.1f", facts.eyeX, facts.eyeZ, turnOf(facts.yaw),
                   facts.eyeHeight, pitch),
-        formatted("%s   %zu models   %zu triangles   solid %s", rate.c_str(), facts.models, facts.triangles,
-                  facts.solid ? "on" : "off"),
+        drawn,
     };
 }
 

@@ -12,8 +12,9 @@
 
 // The panel's lines. `open` names what is shown: the scene file's path
 // (with " (solid)" when its models are solid), or empty for the built-in
-// scene. A line too long for the box keeps its end, after "...".
-std::vector<std::string> helpLines(std::string_view open);
+// scene. A line too long for the box keeps its end, after "...". With
+// `upKey` (models opened by path) the panel names the key that turns them.
+std::vector<std::string> helpLines(std::string_view open, bool upKey = false);
 
 // The numbers the status line shows.
 struct StatusFacts {
@@ -26,10 +27,12 @@ struct StatusFacts {
     std::size_t models = 0;     // placed models drawn, the car included
     std::size_t triangles = 0;  // the triangles those draw
     bool solid = false;
+    std::string up;  // which axis is up ("+Z", "+Y") where it can be turned, else empty
 };
 // Two lines: where the eye is, as a scene file's `eye X Z TURN` line takes
 // it (turn in degrees, 0 to 360), its height and pitch; then the frame rate,
-// what is drawn and whether `solid` is on.
+// what is drawn, whether `solid` is on and, where it can be turned, the axis
+// that is up.
 std::vector<std::string> statusLines(const StatusFacts& facts);
 
 // Frames per second over the last second: the frames drawn in it (and the

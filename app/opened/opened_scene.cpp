@@ -151,7 +151,7 @@ std::vector<platform::StampedEntry> OpenedScene::mapEntries(const Opened& file,
 void OpenedScene::rebuild(bool frame) {
     opened::Bounds bounds{1, 0, 1, 0, 1, 0};
     for (const Opened& file : files_) {
-        if (file.model) bounds = bounds.joined(opened::boundsOf(*file.model));
+        if (file.model) bounds = bounds.joined(opened::turned(up_, opened::boundsOf(*file.model)));
     }
     const bool firstModels = !scaled_ && bounds.valid();
     if (firstModels) {
@@ -186,7 +186,7 @@ const SolidWorld* OpenedScene::worldForWalk() {
     std::vector<SolidPlacement> placements;
     placements.push_back({opened::floorOfHalfSide(view_.floorHalf), 0.0, 0.0, 0.0, 0.0});
     for (const Opened& file : files_) {
-        if (file.model) placements.push_back({opened::solidInWalkUnits(*file.model, scale_), 0.0, 0.0, 0.0, 0.0});
+        if (file.model) placements.push_back({opened::solidInWalkUnits(*file.model, scale_, up_), 0.0, 0.0, 0.0, 0.0});
     }
     world_ = std::make_unique<SolidWorld>(placements);
     worldStale_ = false;
@@ -203,6 +203,8 @@ std::array<float, 4> OpenedScene::lightPosition() const {
 }
 
 void OpenedScene::draw() const {
+    glPushMatrix();
+    glRotated(opened::turnDegreesAboutX(up_), 1.0, 0.0, 0.0);
     glEnable(GL_TEXTURE_2D);
     // Every model's transparent surfaces after all the opaque ones, so that
     // each shows what lies behind it in any model.
@@ -212,6 +214,17 @@ void OpenedScene::draw() const {
     for (const Opened& file : files_) {
         if (file.model) render::drawBatches(*file.model, render::BatchPass::Transparent);
     }
+    glPopMatrix();
+}
+
+void OpenedScene::turnUp() {
+    up_ = opened::otherAxis(up_);
+    // Scaled and framed as if opened so: the turned box is another box, and
+    // the solid world waits for the first step again.
+    scaled_ = false;
+    scale_ = {};
+    world_.reset();
+    rebuild(true);
 }
 
 void OpenedScene::look(Clock::time_point now) {

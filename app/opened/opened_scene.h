@@ -20,6 +20,7 @@
 
 #include "app/library/reload_rules.h"
 #include "app/opened/framing.h"
+#include "app/opened/up_axis.h"
 #include "app/walk/body.h"
 #include "app/walk/camera.h"
 #include "app/walk/solid_world.h"
@@ -46,6 +47,13 @@ public:
     // With none loaded the scene is empty until a file appears.
     void open(const std::vector<std::string>& files, Clock::time_point now);
     bool active() const { return active_; }
+
+    // Which of the files' axes points up: +Z until told otherwise. Set
+    // before open() it frames the models so; turnUp() turns them so that the
+    // other axis is up and frames them afresh, the eye placed as open() would.
+    void useUpAxis(opened::UpAxis up) { up_ = up; }
+    opened::UpAxis upAxis() const { return up_; }
+    void turnUp();
 
     // Called every idle cycle: carries out the next decision of the last
     // look (at most one model loaded), else goes on with the look under way
@@ -75,7 +83,8 @@ public:
     // and behind the eye's start, so the faces first seen are lit.
     std::array<float, 4> lightPosition() const;
 
-    // Every loaded model at its own origin, textures on.
+    // Every loaded model at its own origin, turned so that its up axis is
+    // up, textures on.
     void draw() const;
 
     struct Opened {
@@ -128,6 +137,7 @@ private:
     WalkArea& walkArea_;
     bool active_ = false;
     bool scaled_ = false;  // the scale is taken from the first models loaded and kept
+    opened::UpAxis up_ = opened::UpAxis::Z;
     opened::Scale scale_;
     opened::StartView view_;
     SolidBody body_;

@@ -10,14 +10,15 @@ Bounds boundsOf(const Model3DS& model) {
     return {model.minX, model.maxX, model.minY, model.maxY, model.minZ, model.maxZ};
 }
 
-std::shared_ptr<const SolidModel> solidInWalkUnits(const Model3DS& model, const Scale& scale) {
+std::shared_ptr<const SolidModel> solidInWalkUnits(const Model3DS& model, const Scale& scale, UpAxis up) {
     std::vector<float> xyz;
     std::vector<std::uint32_t> corners;
     SolidModel::appendTriangles(model, xyz, corners);
     for (std::size_t i = 0; i + 3 <= xyz.size(); i += 3) {
-        xyz[i] = static_cast<float>((xyz[i] - scale.originX) / scale.unit);
-        xyz[i + 1] = static_cast<float>((xyz[i + 1] - scale.originY) / scale.unit);
-        xyz[i + 2] = static_cast<float>((xyz[i + 2] - scale.originZ) / scale.unit);
+        const Point p = turned(up, Point{xyz[i], xyz[i + 1], xyz[i + 2]});
+        xyz[i] = static_cast<float>((p.x - scale.originX) / scale.unit);
+        xyz[i + 1] = static_cast<float>((p.y - scale.originY) / scale.unit);
+        xyz[i + 2] = static_cast<float>((p.z - scale.originZ) / scale.unit);
     }
     return std::make_shared<const SolidModel>(std::move(xyz), std::move(corners));
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/opened/framing.h"
+#include "app/opened/up_axis.h"
 #include "app/walk/solid_world.h"
 #include "model/model_types.h"
 
@@ -14,9 +15,9 @@ namespace opened {
 // without a vertex.
 Bounds boundsOf(const Model3DS& model);
 
-// The triangles `model` draws (as SolidModel::fromModel takes them), moved
-// into walk units by `scale`.
-std::shared_ptr<const SolidModel> solidInWalkUnits(const Model3DS& model, const Scale& scale);
+// The triangles `model` draws (as SolidModel::fromModel takes them), turned
+// so that `up` points up and moved into walk units by `scale`.
+std::shared_ptr<const SolidModel> solidInWalkUnits(const Model3DS& model, const Scale& scale, UpAxis up);
 
 // A flat square at height 0 reaching `half` from the origin along x and z:
 // the floor under the opened models, out past the walk circle, so that no

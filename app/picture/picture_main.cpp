@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     if (!context.ready()) return notDrawn("No off-screen GL context: '" + output + "' not written");
     picture::setUpState(command.width, command.height);
 
+    openedScene.useUpAxis(command.up);
     openedScene.open(plan.files, OpenedScene::Clock::now());
     for (const OpenedScene::Opened& file : openedScene.files()) {
         if (!file.model) return notDrawn("Model '" + file.path + "' not drawn: '" + output + "' not written");

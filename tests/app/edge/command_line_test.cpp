@@ -123,12 +123,45 @@ TEST(CommandLineTest, ReadsThePictureOptions) {
     }
 }
 
+TEST(CommandLineTest, ReadsTheUpAxis) {
+    using opened::UpAxis;
+    struct UpCase {
+        const char* what;
+        std::vector<const char*> args;
+        Action action;
+        UpAxis up;
+        std::string problem;  // its first line
+    };
+    const std::vector<UpCase> cases = {
+        {"+Z up unless told", {"m.3ds"}, Action::Run, UpAxis::Z, ""},
+        {"+Y up", {"--up", "y", "m.3ds"}, Action::Run, UpAxis::Y, ""},
+        {"+Z up, said", {"m.3ds", "--up", "z"}, Action::Run, UpAxis::Z, ""},
+        {"the last one given", {"--up", "y", "--up", "z", "m.3ds"}, Action::Run, UpAxis::Z, ""},
+        {"with a picture", {"--output", "a.png", "--up", "y", "m.3ds"}, Action::Run, UpAxis::Y, ""},
+        {"an axis it does not know", {"--up", "x", "m.3ds"}, Action::BadValue, UpAxis::Z,
+         "dolmira: option '--up' needs z or y, not 'x'"},
+        {"upper case", {"--up", "Y", "m.3ds"}, Action::BadValue, UpAxis::Z,
+         "dolmira: option '--up' needs z or y, not 'Y'"},
+        {"without its value", {"m.3ds", "--up"}, Action::BadValue, UpAxis::Z, "dolmira: option '--up' needs z or y"},
+        {"without a path: the classic viewer has no up axis", {"--up", "y"}, Action::BadValue, UpAxis::Y,
+         "dolmira: option '--up' goes with a PATH to open"},
+    };
+    for (const UpCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cli::CommandLine line = read(c.args);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.up, c.up);
+        EXPECT_EQ(firstLine(line.problem), c.problem);
+    }
+    EXPECT_NE(cli::usage().find("--up z|y"), std::string::npos);
+}
+
 TEST(CommandLineTest, HandsThePictureOverWithThePathsAfterTheOptions) {
     const cli::CommandLine given = read({"-display", ":1", "--size", "256", "--time-limit", "7", "--output", "t.png",
                                          "--", "-odd.3ds", "b.3ds"});
     ASSERT_EQ(given.action, Action::Run);
     EXPECT_EQ(cli::pictureArguments(given), (std::vector<std::string>{"--output", "t.png", "--size", "256x192",
-                                                                      "--time-limit", "7", "--", "-odd.3ds", "b.3ds"}));
+                                                                      "--time-limit", "7", "--up", "z", "--", "-odd.3ds", "b.3ds"}));
     // What the picture program reads back is what was given.
     std::vector<std::string> handed = cli::pictureArguments(given);
     std::vector<const char*> args;
@@ -140,6 +173,13 @@ TEST(CommandLineTest, HandsThePictureOverWithThePathsAfterTheOptions) {
     EXPECT_EQ(back.width, 256);
     EXPECT_EQ(back.height, 192);
     EXPECT_EQ(back.timeLimit, 7.0);
+    EXPECT_EQ(back.up, opened::UpAxis::Z);
+    // The up axis goes over too.
+    const cli::CommandLine turned = read({"--up", "y", "--output", "t.png", "m.3ds"});
+    std::vector<std::string> turnedArgs = cli::pictureArguments(turned);
+    args.clear();
+    for (const std::string& a : turnedArgs) args.push_back(a.c_str());
+    EXPECT_EQ(read(args).up, opened::UpAxis::Y);
 }
 
 }  // namespace

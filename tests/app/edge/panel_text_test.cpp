@@ -32,6 +32,23 @@ TEST(HelpLines, NameEveryControlAndFitA640PixelWindow) {
     EXPECT_NE(lines[4].find("right button"), std::string::npos);
 }
 
+TEST(HelpLines, NameTheUpKeyOnlyWhereTheModelsTurn) {
+    const std::vector<std::string> plain = helpLines("a.3ds (solid)");
+    const std::vector<std::string> turnable = helpLines("a.3ds (solid)", true);
+    const auto uLines = [](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return startsWith(l, "u "); });
+    };
+    EXPECT_EQ(uLines(plain), 0);
+    ASSERT_EQ(uLines(turnable), 1);
+    // The other lines as they are, the key among the keys.
+    std::vector<std::string> without = turnable;
+    const auto u = std::find_if(without.begin(), without.end(), [](const std::string& l) { return startsWith(l, "u "); });
+    EXPECT_TRUE(startsWith(*(u + 1), "space "));
+    without.erase(u);
+    EXPECT_EQ(without, plain);
+    for (const std::string& line : turnable) EXPECT_LE(line.size(), kWidestLine) << line;
+}
+
 TEST(HelpLines, SayWhatIsOpenKeepingTheEndOfALongPath) {
     struct Case {
         std::string open, last;
@@ -70,6 +87,8 @@ TEST(StatusLines, ShowTheEyeAsAnEyeLineTakesItAndWhatIsDrawn) {
     wound.yaw = -0.5 + 6 * std::numbers::pi;
     StatusFacts almostRound = start;  // a turn that would round to 360.0
     almostRound.yaw = std::numbers::pi - 0.0001;
+    StatusFacts turnable = solid;  // models opened by path: the axis that is up
+    turnable.up = "+Y";
     const Case cases[] = {
         {"start", start,
          {"eye 10.00 10.00 208.6   height 3.00   pitch -16.7", "25.0 fps   30 models   48210 triangles   solid off"}},
@@ -81,6 +100,8 @@ TEST(StatusLines, ShowTheEyeAsAnEyeLineTakesItAndWhatIsDrawn) {
          {"eye 10.00 10.00 208.6   height 3.00   pitch -16.7", "25.0 fps   30 models   48210 triangles   solid off"}},
         {"almost round", almostRound,
          {"eye 10.00 10.00 0.0   height 3.00   pitch -16.7", "25.0 fps   30 models   48210 triangles   solid off"}},
+        {"turnable", turnable,
+         {"eye -123.46 0.00 0.0   height 8.20   pitch 0.0", "25.0 fps   1 models   2 triangles   solid on   up +Y"}},
     };
     for (const Case& c : cases) EXPECT_EQ(statusLines(c.facts), c.lines) << c.name;
 }

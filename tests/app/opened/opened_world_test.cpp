@@ -63,7 +63,7 @@ TEST(OpenedWorldTest, ABoxAtAnySizeStopsTheEyeOutsideAndTheFloorCarriesItAway) {
         const opened::Bounds walkBounds = scale.toWalkUnits(opened::boundsOf(box));
         const opened::StartView view = opened::startViewFor(walkBounds, SolidBody{});
         const SolidWorld world({{opened::floorOfHalfSide(view.floorHalf), 0, 0, 0, 0},
-                                {opened::solidInWalkUnits(box, scale), 0, 0, 0, 0}});
+                                {opened::solidInWalkUnits(box, scale, opened::UpAxis::Z), 0, 0, 0, 0}});
         WalkArea area;
         area.walkRadius = view.walkRadius;
         // In walk units the box is 20 wide, from x -10 to 10, its floor at 0
@@ -92,7 +92,7 @@ TEST(OpenedWorldTest, OnlyTrianglesWithAPositionAndANormalAreSolid) {
     Model3DS& box = *owned;
     box.meshes[0].normals.resize(3 * 4);  // the vertices with x = 1 have no normal
     box.meshes[0].faceGroups["stray"] = {0, 1, 99};
-    const auto solid = opened::solidInWalkUnits(box, opened::Scale{});
+    const auto solid = opened::solidInWalkUnits(box, opened::Scale{}, opened::UpAxis::Z);
     EXPECT_EQ(solid->triangleCount(), 2u);  // the x = 0 side only
 }
 
@@ -111,7 +111,7 @@ TEST(OpenedWorldTest, ModernMeshesAreSolidWhereTheyAreShown) {
     placed.placements = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 20, 3, 0, 1}};
     model.meshes.push_back(std::move(hidden));
     model.meshes.push_back(std::move(placed));
-    const auto solid = opened::solidInWalkUnits(model, opened::Scale{});
+    const auto solid = opened::solidInWalkUnits(model, opened::Scale{}, opened::UpAxis::Z);
     EXPECT_EQ(solid->triangleCount(), 3u * 12);
     const SolidWorld world({{solid, 0, 0, 0, 0}});
     EXPECT_NEAR(*world.groundBelow(0.5, 0.5, 100.0), 1.0, 1e-6);
