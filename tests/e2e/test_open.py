@@ -144,34 +144,28 @@ class CommandLineTest(unittest.TestCase):
                 else:
                     self.assertEqual(result.stderr.decode(), error)
 
-    def test_output_without_a_picture_program_beside_says_so(self):
-        # The Windows build has no picture program at all; the Linux one is
-        # copied alone into a folder of its own. Either way the line names
-        # where the program was looked for, the status is 1 and nothing is
+    @unittest.skipUnless(WINDOWS, "the Linux build's picture program, and a copy of dolmira without it, are "
+                                  "test_output's")
+    def test_output_in_the_windows_build_says_it_cannot(self):
+        # The Windows build has no picture program: the line names where it
+        # was looked for, beside dolmira.exe, the status is 1 and nothing is
         # written, the model not even read.
         top = tempfile.mkdtemp(prefix="dolmira-output-")
         self.addCleanup(shutil.rmtree, top, ignore_errors=True)
-        program = os.path.abspath(harness.EXE)
-        if not WINDOWS:
-            program = shutil.copy2(program, os.path.join(top, "dolmira"))
         with open(os.path.join(top, "a.3ds"), "wb") as f:
             f.write(box(0, 1, 0, 1, 0, 1))
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)  # no window is tried, under Wine as well
-        result = subprocess.run(RUNNER + [program, "--output", "a.png", "a.3ds"], cwd=top, capture_output=True,
-                                env=env, timeout=harness.WAIT)
+        result = subprocess.run(RUNNER + [os.path.abspath(harness.EXE), "--output", "a.png", "a.3ds"], cwd=top,
+                                capture_output=True, timeout=harness.WAIT)
         lines = result.stdout.decode().split(LINE_END)
         self.assertEqual(result.returncode, 1, lines)
         self.assertEqual(len(lines), 2, lines)  # the line and the empty rest after its end
         found = re.fullmatch(r"\[OUTPUT\] ERROR: Could not start '(.+)': no picture without a window", lines[0])
         self.assertIsNotNone(found, lines)
-        named = found.group(1)
-        if WINDOWS:  # named as Windows names it: Z:\...\dolmira-picture.exe
-            named = subprocess.run(["winepath", "-u", named], capture_output=True, text=True,
-                                   timeout=harness.WAIT).stdout.strip()
-        expected = os.path.join(os.path.dirname(program), "dolmira-picture.exe" if WINDOWS else "dolmira-picture")
-        self.assertEqual(os.path.realpath(named), os.path.realpath(expected))
-        self.assertEqual(sorted(os.listdir(top)), ["a.3ds"] if WINDOWS else ["a.3ds", "dolmira"])
+        # Named as Windows names it (Z:\...\dolmira-picture.exe): Wine's own tool gives the path here.
+        named = subprocess.run(["winepath", "-u", found.group(1)], capture_output=True, text=True,
+                               timeout=harness.WAIT).stdout.strip()
+        self.assertEqual(os.path.realpath(named), os.path.join(os.path.realpath(BUILD), "dolmira-picture.exe"))
+        self.assertEqual(os.listdir(top), ["a.3ds"])
 
     def test_paths_give_their_lines_and_the_window_stays(self):
         good, other = box(0, 1, 0, 1, 0, 1), box(0, 2, 0, 1, 0, 1)
