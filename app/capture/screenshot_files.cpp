@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -11,9 +12,32 @@
 #include "platform/new_file.h"
 #include "platform/paths.h"
 
+#include <zlib.h>
+
+namespace {
+
+// The PNG's picture data deflated by zlib at its fastest level: several times
+// faster than stb_image_write's own deflate, and still tighter than it at its
+// default level on rendered frames. stb frees the result with free().
+unsigned char* deflateRows(unsigned char* data, int length, int* packedLength, int /*stbLevel*/) {
+    if (length < 0) return nullptr;
+    uLongf size = compressBound(static_cast<uLong>(length));
+    auto* packed = static_cast<unsigned char*>(std::malloc(size));
+    if (packed == nullptr) return nullptr;
+    if (compress2(packed, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK || size > INT_MAX) {
+        std::free(packed);
+        return nullptr;
+    }
+    *packedLength = static_cast<int>(size);
+    return packed;
+}
+
+}  // namespace
+
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO  // the file is written here, with every error checked
+#define STBIW_ZLIB_COMPRESS deflateRows
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -68,6 +92,11 @@ Written writeWhole(const std::string& path, const std::vector<std::uint8_t>& byt
 }  // namespace
 
 namespace {
+
+// Every row with the Sub filter (each byte less the one a pixel before):
+// stb's choice row by row tries all five filters, which took longer than the
+// deflating, for files of about the same size. Set before any thread saves.
+[[maybe_unused]] const int kRowFilter = stbi_write_force_png_filter = 1;
 
 // The picture as PNG bytes: RGB, rows top first; nothing for a picture whose
 // pixels do not match its size.

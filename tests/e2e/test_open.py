@@ -144,6 +144,29 @@ class CommandLineTest(unittest.TestCase):
                 else:
                     self.assertEqual(result.stderr.decode(), error)
 
+    @unittest.skipUnless(WINDOWS, "the Linux build's picture program, and a copy of dolmira without it, are "
+                                  "test_output's")
+    def test_output_in_the_windows_build_says_it_cannot(self):
+        # The Windows build has no picture program: the line names where it
+        # was looked for, beside dolmira.exe, the status is 1 and nothing is
+        # written, the model not even read.
+        top = tempfile.mkdtemp(prefix="dolmira-output-")
+        self.addCleanup(shutil.rmtree, top, ignore_errors=True)
+        with open(os.path.join(top, "a.3ds"), "wb") as f:
+            f.write(box(0, 1, 0, 1, 0, 1))
+        result = subprocess.run(RUNNER + [os.path.abspath(harness.EXE), "--output", "a.png", "a.3ds"], cwd=top,
+                                capture_output=True, timeout=harness.WAIT)
+        lines = result.stdout.decode().split(LINE_END)
+        self.assertEqual(result.returncode, 1, lines)
+        self.assertEqual(len(lines), 2, lines)  # the line and the empty rest after its end
+        found = re.fullmatch(r"\[OUTPUT\] ERROR: Could not start '(.+)': no picture without a window", lines[0])
+        self.assertIsNotNone(found, lines)
+        # Named as Windows names it (Z:\...\dolmira-picture.exe): Wine's own tool gives the path here.
+        named = subprocess.run(["winepath", "-u", found.group(1)], capture_output=True, text=True,
+                               timeout=harness.WAIT).stdout.strip()
+        self.assertEqual(os.path.realpath(named), os.path.join(os.path.realpath(BUILD), "dolmira-picture.exe"))
+        self.assertEqual(os.listdir(top), ["a.3ds"])
+
     def test_paths_give_their_lines_and_the_window_stays(self):
         good, other = box(0, 1, 0, 1, 0, 1), box(0, 2, 0, 1, 0, 1)
         m = "models" + SEP
