@@ -103,7 +103,7 @@ class DebTest(unittest.TestCase):
         for relative in ["usr/share/applications/dolmira.desktop", "usr/share/thumbnailers/dolmira.thumbnailer",
                          "usr/share/doc/dolmira/README.md", "usr/share/doc/dolmira/copyright",
                          "usr/share/doc/dolmira/changelog.Debian.gz", "usr/share/doc/dolmira/docs/own-scene.md",
-                         "usr/share/doc/dolmira/docs/scene-plan.svg",
+                         "usr/share/doc/dolmira/docs/scene-plan.svg", "usr/share/doc/dolmira/docs/two-readings.png",
                          *["usr/share/man/man1/%s.1.gz" % name for name in ("dolmira", "dolmira-picture", "scene_plan")],
                          *["usr/share/doc/dolmira/examples/hills/data/" + name for name in
                            ("hills.3ds", "house.3ds", "ramp.3ds", "thinwall.3ds", "meadow.bmp", "scene.txt")]]:
