@@ -14,13 +14,13 @@ packages=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-d
 if [ "$purpose" = test ]; then
     packages+=(libgtest-dev libosmesa6-dev python3 clang libclang-rt-14-dev llvm valgrind assimp-utils
                apitrace g++-mingw-w64-x86-64 wine wine64 dpkg-dev locales-all libz-mingw-w64-dev
-               lintian desktop-file-utils)
+               lintian desktop-file-utils gl-117-data)
 fi
 if [ "$purpose" = windows ]; then
     packages+=(g++-mingw-w64-x86-64 wine wine64 dpkg-dev libgtest-dev python3 libz-mingw-w64-dev)
 fi
 if [ "$purpose" = bench ]; then
-    packages+=(libosmesa6-dev lib3ds-dev libassimp-dev hyperfine valgrind time python3 libjpeg-turbo-progs netpbm f3d)
+    packages+=(libosmesa6-dev lib3ds-dev libassimp-dev hyperfine valgrind time python3 libjpeg-turbo-progs netpbm f3d gl-117-data stormbaancoureur-data)
 fi
 
 missing=()
