@@ -97,22 +97,25 @@ std::uint32_t coordinateBits(float f) { return f == 0.0f ? 0u : std::bit_cast<st
 // A number per distinct position: vertices with equal coordinates share it.
 // Open addressing over a power-of-two table at most half full, indexed by the
 // top bits of a multiplicative hash (coordinates that are small whole numbers
-// have nothing but zeros in their low bits). Each entry keeps the hash's low
-// bits beside its vertex, so a probe past another position rarely has to
-// look at that position's coordinates.
-struct HashEntry {
-    std::uint32_t check;
-    std::uint32_t vertex;
-};
+// have nothing but zeros in their low bits). An entry is four bytes, the
+// vertex number plus one (0: empty) in its low bits and some of the hash's
+// low bits above, so a probe past another position rarely has to look at
+// that position's coordinates, and the table of a mesh of 65,535 vertices
+// stays within the processor's nearer caches. Only the first 65,536
+// vertices can be named by a triangle; any beyond have positions of their own.
+using HashEntry = std::uint32_t;
+constexpr int kVertexBits = 17;
+constexpr std::uint32_t kVertexPart = (1u << kVertexBits) - 1;
 
 void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& table, std::vector<std::uint32_t>& number,
                      std::uint32_t& count) {
-    const std::size_t n = vertices.size() / 3;
+    const std::size_t all = vertices.size() / 3;
+    const std::size_t n = std::min<std::size_t>(all, 65536);
     int bits = 4;
     while ((std::size_t{1} << bits) < 2 * n) ++bits;
     const std::size_t mask = (std::size_t{1} << bits) - 1;
-    table.assign(mask + 1, HashEntry{0, kNone});
-    number.resize(n);
+    table.assign(mask + 1, 0);
+    number.resize(all);
     count = 0;
     auto hashOf = [&](std::size_t v) {
         const float* p = vertices.data() + 3 * v;
@@ -120,8 +123,8 @@ void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& ta
                                   (std::uint64_t{coordinateBits(p[2])} * 0xC2B2AE3D27D4EB4Full);
         return key * 0x9E3779B97F4A7C15ull;
     };
-    // The table is larger than the processor's nearest caches and read out
-    // of order: each vertex's bucket is asked for a few vertices ahead.
+    // The table is read out of order: each vertex's bucket is asked for a
+    // few vertices ahead.
     constexpr std::size_t kAhead = 16;
     std::uint64_t ahead[kAhead];
     for (std::size_t v = 0; v < std::min(n, kAhead); ++v) {
@@ -136,22 +139,24 @@ void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& ta
             ahead[v % kAhead] = later;
             __builtin_prefetch(&table[static_cast<std::size_t>(later >> (64 - bits))]);
         }
-        const auto check = static_cast<std::uint32_t>(hash);
+        const auto check = static_cast<std::uint32_t>(hash) & ~kVertexPart;
         for (std::size_t h = static_cast<std::size_t>(hash >> (64 - bits));; h = (h + 1) & mask) {
-            HashEntry& entry = table[h];
-            if (entry.vertex == kNone) {
-                entry = {check, static_cast<std::uint32_t>(v)};
+            const HashEntry entry = table[h];
+            if (entry == 0) {
+                table[h] = check | static_cast<std::uint32_t>(v + 1);
                 number[v] = count++;
                 break;
             }
-            if (entry.check != check) continue;
-            const float* q = vertices.data() + 3 * std::size_t{entry.vertex};
+            if ((entry & ~kVertexPart) != check) continue;
+            const std::size_t other = (entry & kVertexPart) - 1;
+            const float* q = vertices.data() + 3 * other;
             if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) {
-                number[v] = number[entry.vertex];
+                number[v] = number[other];
                 break;
             }
         }
     }
+    for (std::size_t v = n; v < all; ++v) number[v] = count++;
 }
 
 // One mask's running sum at one position. Each position has a first slot of
