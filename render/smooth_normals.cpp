@@ -92,7 +92,8 @@ bool triangleGeometry(const float* a, const float* b, const float* c, float unit
 }
 
 // Equal coordinates give equal keys; 0 and -0 are one position.
-std::uint32_t coordinateBits(float f) { return f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f); }
+// Adding +0 turns -0 into +0 and leaves every other number as it is.
+std::uint32_t coordinateBits(float f) { return std::bit_cast<std::uint32_t>(f + 0.0f); }
 
 // A number per distinct position: vertices with equal coordinates share it.
 // Open addressing over a power-of-two table at most half full, indexed by the
