@@ -323,9 +323,11 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
             const std::size_t f = start + i;
             const std::uint16_t* corner = faces.data() + 3 * f;
             std::uint32_t* cornerOut = out.corners.data() + 3 * f;
-            float* unit = out.table.data() + 3 * f;
+            // A smooth triangle's own entry is left as it is: only a sum
+            // that cancels out needs it, and then it is computed below.
+            float* own = out.table.data() + 3 * f;
             const bool smoothFace = smooth(f);
-            float angle[3];
+            float unit[3], angle[3];
             bool drawn = block.usable[i];
             if (drawn && block.inRange[i]) {
                 unit[0] = block.nx[i], unit[1] = block.ny[i], unit[2] = block.nz[i];
@@ -336,11 +338,12 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
             }
             if (!drawn) {
                 cornerOut[0] = cornerOut[1] = cornerOut[2] = kNoNormal;
-                unit[0] = unit[1] = unit[2] = 0.0f;
+                own[0] = own[1] = own[2] = 0.0f;
                 continue;
             }
             if (!smoothFace) {
                 cornerOut[0] = cornerOut[1] = cornerOut[2] = static_cast<std::uint32_t>(f);
+                own[0] = unit[0], own[1] = unit[1], own[2] = unit[2];
                 continue;
             }
             const std::uint32_t mask = masks[f];
@@ -399,8 +402,13 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
     if (!cancelled.empty()) {
         for (std::size_t corner = 0; corner < out.corners.size(); ++corner) {
             const std::uint32_t entry = out.corners[corner];
-            if (entry != kNoNormal && entry >= base && cancelled[entry - base])
-                out.corners[corner] = static_cast<std::uint32_t>(corner / 3);
+            if (entry == kNoNormal || entry < base || !cancelled[entry - base]) continue;
+            const std::size_t f = corner / 3;
+            const std::uint16_t* at = faces.data() + 3 * f;
+            float angle[3];
+            triangleGeometry(v + 3 * std::size_t{at[0]}, v + 3 * std::size_t{at[1]}, v + 3 * std::size_t{at[2]},
+                             out.table.data() + 3 * f, angle, false);
+            out.corners[corner] = static_cast<std::uint32_t>(f);
         }
     }
 }
