@@ -2,6 +2,10 @@
 // position are summed once for each distinct group mask among them, and every
 // corner with that mask at that position takes the same sum. Most positions
 // have a single mask, so the cost stays close to one pass over the corners.
+// The triangles' normals and corner angles are computed a block at a time
+// from their coordinates laid side by side, which the compiler turns into
+// vector instructions; the few outside float's comfortable range are done
+// one by one in double.
 #include "render/smooth_normals.h"
 
 #include <algorithm>
