@@ -2,6 +2,10 @@
 // position are summed once for each distinct group mask among them, and every
 // corner with that mask at that position takes the same sum. Most positions
 // have a single mask, so the cost stays close to one pass over the corners.
+// The triangles' normals and corner angles are computed a block at a time
+// from their coordinates laid side by side, which the compiler turns into
+// vector instructions; the few outside float's comfortable range are done
+// one by one in double.
 #include "render/smooth_normals.h"
 
 #include <algorithm>
@@ -73,32 +77,50 @@ bool triangleGeometry(const float* a, const float* b, const float* c, float unit
     constexpr float kLow = 1e-14f, kHigh = 1e14f;
     const bool inRange =
         ab2 > kLow && ab2 < kHigh && ac2 > kLow && ac2 < kHigh && bc2 > kLow && bc2 < kHigh && n2 > kLow * kLow;
-    return inRange ? faceGeometry<float>(a, b, c, unit, angle, angles)
-                   : faceGeometry<double>(a, b, c, unit, angle, angles);
+    if (!inRange) return faceGeometry<double>(a, b, c, unit, angle, angles);
+    const float inverse = 1.0f / std::sqrt(n2);
+    unit[0] = nx * inverse;
+    unit[1] = ny * inverse;
+    unit[2] = nz * inverse;
+    if (!angles) return true;
+    // A corner's cosine over the square root of its two edges' squared
+    // lengths multiplied: one root per corner, and the same value for the
+    // corner in every triangle that has it.
+    const float dotA = abx * acx + aby * acy + abz * acz;
+    const float dotB = -(abx * bcx + aby * bcy + abz * bcz);
+    const float dotC = acx * bcx + acy * bcy + acz * bcz;
+    angle[0] = fastAcos(dotA / std::sqrt(ab2 * ac2));
+    angle[1] = fastAcos(dotB / std::sqrt(ab2 * bc2));
+    angle[2] = fastAcos(dotC / std::sqrt(ac2 * bc2));
+    return true;
 }
 
 // Equal coordinates give equal keys; 0 and -0 are one position.
-std::uint32_t coordinateBits(float f) { return f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f); }
+// Adding +0 turns -0 into +0 and leaves every other number as it is.
+std::uint32_t coordinateBits(float f) { return std::bit_cast<std::uint32_t>(f + 0.0f); }
 
 // A number per distinct position: vertices with equal coordinates share it.
 // Open addressing over a power-of-two table at most half full, indexed by the
 // top bits of a multiplicative hash (coordinates that are small whole numbers
-// have nothing but zeros in their low bits). Each entry keeps the hash's low
-// bits beside its vertex, so a probe past another position rarely has to
-// look at that position's coordinates.
-struct HashEntry {
-    std::uint32_t check;
-    std::uint32_t vertex;
-};
+// have nothing but zeros in their low bits). An entry is four bytes, the
+// vertex number plus one (0: empty) in its low bits and some of the hash's
+// low bits above, so a probe past another position rarely has to look at
+// that position's coordinates, and the table of a mesh of 65,535 vertices
+// stays within the processor's nearer caches. Only the first 65,536
+// vertices can be named by a triangle; any beyond have positions of their own.
+using HashEntry = std::uint32_t;
+constexpr int kVertexBits = 17;
+constexpr std::uint32_t kVertexPart = (1u << kVertexBits) - 1;
 
 void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& table, std::vector<std::uint32_t>& number,
                      std::uint32_t& count) {
-    const std::size_t n = vertices.size() / 3;
+    const std::size_t all = vertices.size() / 3;
+    const std::size_t n = std::min<std::size_t>(all, 65536);
     int bits = 4;
     while ((std::size_t{1} << bits) < 2 * n) ++bits;
     const std::size_t mask = (std::size_t{1} << bits) - 1;
-    table.assign(mask + 1, HashEntry{0, kNone});
-    number.resize(n);
+    table.assign(mask + 1, 0);
+    number.resize(all);
     count = 0;
     auto hashOf = [&](std::size_t v) {
         const float* p = vertices.data() + 3 * v;
@@ -106,8 +128,8 @@ void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& ta
                                   (std::uint64_t{coordinateBits(p[2])} * 0xC2B2AE3D27D4EB4Full);
         return key * 0x9E3779B97F4A7C15ull;
     };
-    // The table is larger than the processor's nearest caches and read out
-    // of order: each vertex's bucket is asked for a few vertices ahead.
+    // The table is read out of order: each vertex's bucket is asked for a
+    // few vertices ahead.
     constexpr std::size_t kAhead = 16;
     std::uint64_t ahead[kAhead];
     for (std::size_t v = 0; v < std::min(n, kAhead); ++v) {
@@ -122,22 +144,24 @@ void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& ta
             ahead[v % kAhead] = later;
             __builtin_prefetch(&table[static_cast<std::size_t>(later >> (64 - bits))]);
         }
-        const auto check = static_cast<std::uint32_t>(hash);
+        const auto check = static_cast<std::uint32_t>(hash) & ~kVertexPart;
         for (std::size_t h = static_cast<std::size_t>(hash >> (64 - bits));; h = (h + 1) & mask) {
-            HashEntry& entry = table[h];
-            if (entry.vertex == kNone) {
-                entry = {check, static_cast<std::uint32_t>(v)};
+            const HashEntry entry = table[h];
+            if (entry == 0) {
+                table[h] = check | static_cast<std::uint32_t>(v + 1);
                 number[v] = count++;
                 break;
             }
-            if (entry.check != check) continue;
-            const float* q = vertices.data() + 3 * std::size_t{entry.vertex};
+            if ((entry & ~kVertexPart) != check) continue;
+            const std::size_t other = (entry & kVertexPart) - 1;
+            const float* q = vertices.data() + 3 * other;
             if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) {
-                number[v] = number[entry.vertex];
+                number[v] = number[other];
                 break;
             }
         }
     }
+    for (std::size_t v = n; v < all; ++v) number[v] = count++;
 }
 
 // One mask's running sum at one position. Each position has a first slot of
@@ -149,6 +173,56 @@ struct Slot {
     float x, y, z;
     float weight;  // the angles summed
 };
+
+// The triangles of a block side by side, one array per coordinate, so that
+// their normals and angles are computed several at a time.
+constexpr std::size_t kBlock = 64;
+struct FaceBlock {
+    float ax[kBlock], ay[kBlock], az[kBlock], bx[kBlock], by[kBlock], bz[kBlock], cx[kBlock], cy[kBlock], cz[kBlock];
+    float nx[kBlock], ny[kBlock], nz[kBlock], angleA[kBlock], angleB[kBlock], angleC[kBlock];
+    std::int32_t inRange[kBlock];  // nonzero where the results hold; the others go through triangleGeometry
+    bool usable[kBlock];           // every corner inside the vertex list
+};
+
+// fastAcos in float without branches.
+[[gnu::always_inline]] inline float blockAcos(float x) {
+    const float magnitude = std::fabs(x);
+    const float a = magnitude < 1.0f ? magnitude : 1.0f;
+    const float r = std::sqrt(1.0f - a) * (1.5707288f + a * (-0.2121144f + a * (0.0742610f + a * -0.0187293f)));
+    const float negative = x < 0.0f ? 1.0f : 0.0f;
+    return r + negative * (static_cast<float>(kPi) - 2.0f * r);
+}
+
+// triangleGeometry's float path without branches, for the triangles of a
+// block; those out of its range are marked and their results left unused.
+void blockGeometry(FaceBlock& t, std::size_t count) {
+    constexpr float kLow = 1e-14f, kHigh = 1e14f;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float abx = t.bx[i] - t.ax[i], aby = t.by[i] - t.ay[i], abz = t.bz[i] - t.az[i];
+        const float acx = t.cx[i] - t.ax[i], acy = t.cy[i] - t.ay[i], acz = t.cz[i] - t.az[i];
+        const float bcx = t.cx[i] - t.bx[i], bcy = t.cy[i] - t.by[i], bcz = t.cz[i] - t.bz[i];
+        const float ab2 = abx * abx + aby * aby + abz * abz, ac2 = acx * acx + acy * acy + acz * acz;
+        const float bc2 = bcx * bcx + bcy * bcy + bcz * bcz;
+        const float nx = aby * acz - abz * acy, ny = abz * acx - abx * acz, nz = abx * acy - aby * acx;
+        const float n2 = nx * nx + ny * ny + nz * nz;
+        // A coordinate that is not a number fails every test.
+        const bool inRange = (ab2 > kLow) & (ab2 < kHigh) & (ac2 > kLow) & (ac2 < kHigh) & (bc2 > kLow) &
+                             (bc2 < kHigh) & (n2 > kLow * kLow);
+        t.inRange[i] = inRange ? 1 : 0;
+        // Out of range the roots may be of zero or infinity: the results are
+        // not used, and nothing here traps.
+        const float inverse = 1.0f / std::sqrt(n2);
+        t.nx[i] = nx * inverse;
+        t.ny[i] = ny * inverse;
+        t.nz[i] = nz * inverse;
+        const float dotA = abx * acx + aby * acy + abz * acz;
+        const float dotB = -(abx * bcx + aby * bcy + abz * bcz);
+        const float dotC = acx * bcx + acy * bcy + acz * bcz;
+        t.angleA[i] = blockAcos(dotA / std::sqrt(ab2 * ac2));
+        t.angleB[i] = blockAcos(dotB / std::sqrt(ab2 * bc2));
+        t.angleC[i] = blockAcos(dotC / std::sqrt(ac2 * bc2));
+    }
+}
 
 // A sum shorter than this part of its weights is taken as cancelled: faces
 // back to back leave only the rounding of their angles.
@@ -162,6 +236,7 @@ struct Scratch {
     std::vector<std::uint32_t> position;
     std::vector<Slot> slots, extra;
     std::vector<std::uint8_t> cancelled;
+    FaceBlock block;
 };
 thread_local Scratch scratch;
 
@@ -232,31 +307,54 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
     out.table.resize(3 * faceCount);
 
     const float* v = vertices.data();
-    for (std::size_t f = 0; f < faceCount; ++f) {
-        const std::uint16_t* corner = faces.data() + 3 * f;
-        std::uint32_t* cornerOut = out.corners.data() + 3 * f;
-        float* unit = out.table.data() + 3 * f;
-        if (corner[0] >= vertexCount || corner[1] >= vertexCount || corner[2] >= vertexCount) {
-            cornerOut[0] = cornerOut[1] = cornerOut[2] = kNoNormal;
-            unit[0] = unit[1] = unit[2] = 0.0f;
-            continue;
+    FaceBlock& block = scratch.block;
+    for (std::size_t start = 0; start < faceCount; start += kBlock) {
+        const std::size_t count = std::min(kBlock, faceCount - start);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint16_t* corner = faces.data() + 3 * (start + i);
+            const bool usable = corner[0] < vertexCount && corner[1] < vertexCount && corner[2] < vertexCount;
+            block.usable[i] = usable;
+            const float zero[3] = {0.0f, 0.0f, 0.0f};
+            const float* a = usable ? v + 3 * std::size_t{corner[0]} : zero;
+            const float* b = usable ? v + 3 * std::size_t{corner[1]} : zero;
+            const float* c = usable ? v + 3 * std::size_t{corner[2]} : zero;
+            block.ax[i] = a[0], block.ay[i] = a[1], block.az[i] = a[2];
+            block.bx[i] = b[0], block.by[i] = b[1], block.bz[i] = b[2];
+            block.cx[i] = c[0], block.cy[i] = c[1], block.cz[i] = c[2];
         }
-        const bool smoothFace = smooth(f);
-        float angle[3];
-        if (!triangleGeometry(v + 3 * std::size_t{corner[0]}, v + 3 * std::size_t{corner[1]},
-                              v + 3 * std::size_t{corner[2]}, unit, angle, smoothFace)) {
-            cornerOut[0] = cornerOut[1] = cornerOut[2] = kNoNormal;
-            unit[0] = unit[1] = unit[2] = 0.0f;
-            continue;
-        }
-        if (!smoothFace) {
-            cornerOut[0] = cornerOut[1] = cornerOut[2] = static_cast<std::uint32_t>(f);
-            continue;
-        }
-        const std::uint32_t mask = masks[f];
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::uint32_t p = ownPositions ? std::uint32_t{corner[k]} : position[corner[k]];
-            cornerOut[k] = static_cast<std::uint32_t>(base + addToSlot(slots, extra, p, mask, unit, angle[k]));
+        blockGeometry(block, count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t f = start + i;
+            const std::uint16_t* corner = faces.data() + 3 * f;
+            std::uint32_t* cornerOut = out.corners.data() + 3 * f;
+            // A smooth triangle's own entry is left as it is: only a sum
+            // that cancels out needs it, and then it is computed below.
+            float* own = out.table.data() + 3 * f;
+            const bool smoothFace = smooth(f);
+            float unit[3], angle[3];
+            bool drawn = block.usable[i];
+            if (drawn && block.inRange[i]) {
+                unit[0] = block.nx[i], unit[1] = block.ny[i], unit[2] = block.nz[i];
+                angle[0] = block.angleA[i], angle[1] = block.angleB[i], angle[2] = block.angleC[i];
+            } else if (drawn) {
+                drawn = triangleGeometry(v + 3 * std::size_t{corner[0]}, v + 3 * std::size_t{corner[1]},
+                                         v + 3 * std::size_t{corner[2]}, unit, angle, smoothFace);
+            }
+            if (!drawn) {
+                cornerOut[0] = cornerOut[1] = cornerOut[2] = kNoNormal;
+                own[0] = own[1] = own[2] = 0.0f;
+                continue;
+            }
+            if (!smoothFace) {
+                cornerOut[0] = cornerOut[1] = cornerOut[2] = static_cast<std::uint32_t>(f);
+                own[0] = unit[0], own[1] = unit[1], own[2] = unit[2];
+                continue;
+            }
+            const std::uint32_t mask = masks[f];
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::uint32_t p = ownPositions ? std::uint32_t{corner[k]} : position[corner[k]];
+                cornerOut[k] = static_cast<std::uint32_t>(base + addToSlot(slots, extra, p, mask, unit, angle[k]));
+            }
         }
     }
     if (slots.empty()) return;
@@ -308,8 +406,13 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
     if (!cancelled.empty()) {
         for (std::size_t corner = 0; corner < out.corners.size(); ++corner) {
             const std::uint32_t entry = out.corners[corner];
-            if (entry != kNoNormal && entry >= base && cancelled[entry - base])
-                out.corners[corner] = static_cast<std::uint32_t>(corner / 3);
+            if (entry == kNoNormal || entry < base || !cancelled[entry - base]) continue;
+            const std::size_t f = corner / 3;
+            const std::uint16_t* at = faces.data() + 3 * f;
+            float angle[3];
+            triangleGeometry(v + 3 * std::size_t{at[0]}, v + 3 * std::size_t{at[1]}, v + 3 * std::size_t{at[2]},
+                             out.table.data() + 3 * f, angle, false);
+            out.corners[corner] = static_cast<std::uint32_t>(f);
         }
     }
 }

@@ -151,19 +151,23 @@ Cylinder cylinder(int segments) {
 }
 
 TEST(SmoothingGroupNormals, CylinderInOneGroupIsSmoothAlsoAcrossItsSeam) {
-    constexpr int kSegments = 12;
-    const Cylinder c = cylinder(kSegments);
-    const auto normals = render::smoothingGroupNormals(c.xyz, c.faces, c.masks, {});
-    for (std::size_t f = 0; f < c.faces.size() / 3; ++f) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            const float* p = c.xyz.data() + 3 * c.faces[3 * f + k];
-            const Vec expected = f < c.sides ? Vec{p[0], p[1], 0} : Vec{0, 0, p[2] > 0.5f ? 1.0f : -1.0f};
-            expectNear(cornerNormal(normals, f, k), expected, "face " + std::to_string(f));
+    // A few sides, and enough for the triangles to fill several of the
+    // blocks computed together, the last one partly.
+    for (const int segments : {12, 100}) {
+        SCOPED_TRACE(segments);
+        const Cylinder c = cylinder(segments);
+        const auto normals = render::smoothingGroupNormals(c.xyz, c.faces, c.masks, {});
+        for (std::size_t f = 0; f < c.faces.size() / 3; ++f) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const float* p = c.xyz.data() + 3 * c.faces[3 * f + k];
+                const Vec expected = f < c.sides ? Vec{p[0], p[1], 0} : Vec{0, 0, p[2] > 0.5f ? 1.0f : -1.0f};
+                expectNear(cornerNormal(normals, f, k), expected, "face " + std::to_string(f));
+            }
         }
+        // The seam's two vertex numbers take the same normal.
+        expectNear(cornerNormal(normals, 0, 0), {1, 0, 0}, "seam, u = 0");
+        expectNear(cornerNormal(normals, c.sides - 2, 1), {1, 0, 0}, "seam, u = 1");
     }
-    // The seam's two vertex numbers take the same normal.
-    expectNear(cornerNormal(normals, 0, 0), {1, 0, 0}, "seam, u = 0");
-    expectNear(cornerNormal(normals, c.sides - 2, 1), {1, 0, 0}, "seam, u = 1");
 }
 
 TEST(SmoothingGroupNormals, HostileInputGivesNoNumberThatIsNotOne) {
