@@ -82,6 +82,7 @@ struct DrawBatch {
     std::vector<float> texCoords;        // u, v per vertex; empty when the mesh has none
     std::vector<std::uint32_t> indices;  // three vertex numbers per triangle; empty: the vertices in order, three a triangle
     std::uint32_t displayList = 0;       // when the drawing records the batch
+    bool flat = false;                   // shaded flat: each triangle's normal at its last corner
 };
 
 // A 4 x 4 matrix, columns first, as OpenGL takes it.
