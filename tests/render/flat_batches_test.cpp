@@ -144,8 +144,8 @@ TEST(FlatBatches, SmoothAndFlatFacesOfOneMaterialGoToTwoBatches) {
 using Pixels = std::vector<std::uint8_t>;
 
 // The cube, 24 units a side, turned to show three sides under a slanting
-// white light, drawn into a 64 x 64 picture.
-Pixels drawCube(std::vector<DrawBatch> batches, bool lists) {
+// white light (far off, or a point near the cube), drawn into a 64 x 64 picture.
+Pixels drawCube(std::vector<DrawBatch> batches, bool lists, bool pointLight = false) {
     HeadlessGL gl(64, 64);
     glViewport(0, 0, 64, 64);
     glMatrixMode(GL_PROJECTION);
@@ -154,7 +154,8 @@ Pixels drawCube(std::vector<DrawBatch> batches, bool lists) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const GLfloat light[4] = {0.3f, 0.5f, 1.0f, 0.0f};  // directional
-    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    const GLfloat point[4] = {-10.0f, 40.0f, 30.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, pointLight ? point : light);
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
@@ -219,6 +220,31 @@ TEST(FlatBatches, CubeDrawnFlatMatchesItsFacesDrawnWithThreeVerticesEach) {
         for (std::size_t i = 0; i < got.size(); ++i) differing += std::abs(int(got[i]) - int(reference[i])) > 2;
         EXPECT_EQ(differing, 0) << (lists ? "lists" : "arrays");
     }
+}
+
+// Under a point light a flat triangle is lit as at its last corner: as the
+// same triangle with three vertices, the face normal at each, in that order.
+TEST(FlatBatches, UnderAPointLightEachTriangleTakesItsLastCornersColour) {
+    TestMesh m;
+    m.mesh.vertices = kCubeCorners;
+    m.mesh.faceIndices = kCubeFaces;
+    m.mesh.faceGroups["box"] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const auto flat = render::buildBatches(m.mesh, m.model.materials);
+    ASSERT_EQ(flat.size(), 1u);
+    DrawBatch corners;
+    corners.material = "box";
+    corners.flat = true;
+    for (std::size_t i = 0; i < flat[0].indices.size(); ++i) {
+        const Vec p = at(flat[0].positions, flat[0].indices[i]);
+        const Vec n = at(flat[0].normals, flat[0].indices[i - i % 3 + 2]);
+        corners.positions.insert(corners.positions.end(), p.begin(), p.end());
+        corners.normals.insert(corners.normals.end(), n.begin(), n.end());
+    }
+    const Pixels reference = drawCube({corners}, false, true);
+    const Pixels got = drawCube(flat, false, true);
+    int differing = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) differing += std::abs(int(got[i]) - int(reference[i])) > 2;
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
