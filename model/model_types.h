@@ -73,8 +73,9 @@ struct Material {
     void loadMap(std::string path, int chunkId, texture::ModelMaps& maps);
 };
 
-// With `modernMeshes`: one material's triangles of one mesh, ready for
-// vertex arrays, a vertex per distinct corner (position, normal, coordinates).
+// With `modernMeshes`: one material's smooth or flat triangles of one mesh,
+// ready for vertex arrays, a vertex per distinct corner (position, normal,
+// coordinates); a flat batch's normals count only at each triangle's last corner.
 struct DrawBatch {
     std::string material;
     std::vector<float> positions;        // x, y, z per vertex, model axes, scaled

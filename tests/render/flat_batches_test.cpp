@@ -145,8 +145,8 @@ using Pixels = std::vector<std::uint8_t>;
 
 // The cube, 24 units a side, turned to show three sides under a slanting
 // white light (far off, or a point near the cube), drawn into a 64 x 64 picture.
+// One context serves every picture of a test.
 Pixels drawCube(std::vector<DrawBatch> batches, bool lists, bool pointLight = false) {
-    HeadlessGL gl(64, 64);
     glViewport(0, 0, 64, 64);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -209,6 +209,7 @@ TEST(FlatBatches, CubeDrawnFlatMatchesItsFacesDrawnWithThreeVerticesEach) {
     m.mesh.faceIndices = kCubeFaces;
     m.mesh.faceGroups["box"] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     const auto flat = render::buildBatches(m.mesh, m.model.materials);
+    HeadlessGL gl(64, 64);
     const Pixels reference = drawCube({threeVertexCube()}, false);
     // Three sides in three colours, each one colour, beside the background.
     std::set<std::array<std::uint8_t, 3>> colours;
@@ -240,6 +241,7 @@ TEST(FlatBatches, UnderAPointLightEachTriangleTakesItsLastCornersColour) {
         corners.positions.insert(corners.positions.end(), p.begin(), p.end());
         corners.normals.insert(corners.normals.end(), n.begin(), n.end());
     }
+    HeadlessGL gl(64, 64);
     const Pixels reference = drawCube({corners}, false, true);
     const Pixels got = drawCube(flat, false, true);
     int differing = 0;
