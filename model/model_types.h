@@ -73,8 +73,9 @@ struct Material {
     void loadMap(std::string path, int chunkId, texture::ModelMaps& maps);
 };
 
-// With `modernMeshes`: one material's triangles of one mesh, ready for
-// vertex arrays, a vertex per distinct corner (position, normal, coordinates).
+// With `modernMeshes`: one material's smooth or flat triangles of one mesh,
+// ready for vertex arrays, a vertex per distinct corner (position, normal,
+// coordinates); a flat batch's normals count only at each triangle's last corner.
 struct DrawBatch {
     std::string material;
     std::vector<float> positions;        // x, y, z per vertex, model axes, scaled
@@ -82,6 +83,7 @@ struct DrawBatch {
     std::vector<float> texCoords;        // u, v per vertex; empty when the mesh has none
     std::vector<std::uint32_t> indices;  // three vertex numbers per triangle; empty: the vertices in order, three a triangle
     std::uint32_t displayList = 0;       // when the drawing records the batch
+    bool flat = false;                   // shaded flat: each triangle's normal at its last corner
 };
 
 // A 4 x 4 matrix, columns first, as OpenGL takes it.

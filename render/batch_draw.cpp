@@ -92,6 +92,10 @@ void drawMesh(const Model3DS& model, const MeshObject& mesh, BatchPass pass, std
         glBindTexture(GL_TEXTURE_2D, overrideTexture != 0 ? overrideTexture : textured ? material.texture : 0);
         glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
         applyMaterial(material, 1.0f - std::clamp(material.transparency, 0.0f, 1.0f));
+        // A flat batch carries each triangle's face normal at its last corner,
+        // the one GL_FLAT lights the whole triangle by. With a point light
+        // that corner's position is the one lit too: what flat shading is.
+        if (batch.flat) glShadeModel(GL_FLAT);
         if (textured && material.mapHasAlpha) {
             glEnable(GL_ALPHA_TEST);
             // Blended, only the texels that show nothing are left out.

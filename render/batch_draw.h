@@ -1,6 +1,6 @@
 // Drawing the meshes of a model loaded with `modernMeshes`: each mesh's
-// batches (one per material) from vertex arrays, opaque and transparent
-// apart, each mesh once per placement.
+// batches (per material, smooth or flat) from vertex arrays, opaque and
+// transparent apart, each mesh once per placement.
 #pragma once
 
 #include <cstddef>

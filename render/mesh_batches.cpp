@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/flat_batches.h"
 #include "render/smooth_normals.h"
 
 namespace render {
@@ -33,6 +34,11 @@ std::vector<DrawBatch> buildBatches(const MeshObject& mesh, const std::map<std::
     smoothingGroupNormals(mesh.vertices, mesh.faceIndices, mesh.smoothingGroups, flat, normals);
     const std::uint32_t* cornerNormal = normals.corners.data();
     const float* table = normals.table.data();
+    // Faces in no smoothing group are drawn flat too.
+    if (flat.empty()) flat.assign(faceCount, 0);
+    for (std::size_t f = 0; f < faceCount; ++f)
+        if (f >= mesh.smoothingGroups.size() || mesh.smoothingGroups[f] == 0) flat[f] = 1;
+    auto smooth = [&](std::uint16_t f) { return f < faceCount && !flat[f] && cornerNormal[3 * std::size_t{f}] != kNoNormal; };
 
     const bool textured = !mesh.texCoords.empty();
     const std::size_t uvPairs = mesh.texCoords.size() / 2;
@@ -40,16 +46,25 @@ std::vector<DrawBatch> buildBatches(const MeshObject& mesh, const std::map<std::
     // those of one vertex number chained through `next` from `firstOf`.
     firstOf.assign(vertexCount, kNone);
     std::vector<DrawBatch> batches;
+    // A group's flat faces follow its smooth ones, in a batch of their own.
+    auto addFlat = [&](const std::string& name, const std::vector<std::uint16_t>& triangles) {
+        DrawBatch faceted;
+        faceted.material = name;
+        if (buildFlatBatch(mesh, triangles, flat, normals, faceted)) batches.push_back(std::move(faceted));
+    };
     for (const auto& [name, triangles] : mesh.faceGroups) {
         std::size_t kept = 0;
-        for (const std::uint16_t f : triangles) kept += f < faceCount && cornerNormal[3 * std::size_t{f}] != kNoNormal;
-        if (kept == 0) continue;
+        for (const std::uint16_t f : triangles) kept += smooth(f);
+        if (kept == 0) {
+            addFlat(name, triangles);
+            continue;
+        }
         DrawBatch& batch = batches.emplace_back();
         batch.material = name;
         batch.indices.resize(3 * kept);
         std::uint32_t* index = batch.indices.data();
         for (const std::uint16_t f : triangles) {
-            if (f >= faceCount || cornerNormal[3 * std::size_t{f}] == kNoNormal) continue;
+            if (!smooth(f)) continue;
             for (std::size_t k = 0; k < 3; ++k) {
                 const std::uint16_t v = mesh.faceIndices[3 * std::size_t{f} + k];
                 const std::uint32_t entry = cornerNormal[3 * std::size_t{f} + k];
@@ -92,6 +107,7 @@ std::vector<DrawBatch> buildBatches(const MeshObject& mesh, const std::map<std::
         next.clear();
         source.clear();
         entryOf.clear();
+        addFlat(name, triangles);
     }
     return batches;
 }

@@ -16,6 +16,7 @@ no check counts seconds.
 import functools
 import os
 import shutil
+import tempfile
 import time
 import unittest
 
@@ -98,10 +99,32 @@ def empty_scene():
     return shot
 
 
-def car_box(shot):
+@functools.cache
+def opened_empty_scene():
+    """empty_scene() with its scene folder opened by path, as the opened
+    reading draws it (a flat face one colour a triangle)."""
+    top = tempfile.mkdtemp(prefix="dolmira-open-")
+    data = os.path.join(top, "demo", "data")
+    os.makedirs(data)
+    for name in test_scene.demo_files():
+        if name != "sam.3ds":
+            shutil.copy(os.path.join(demo_data(), name), data)
+    try:
+        with Viewer(args=["demo"], workdir=top, make_data_folder=False) as viewer:
+            shot = viewer.wait_until(lambda: (lambda s: s if test_scene.shows_terrain(s) else None)(
+                viewer.screenshot()), timeout=SETTLE)
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+    if shot is None:
+        raise RuntimeError("the opened scene without the car never showed its terrain")
+    return shot
+
+
+def car_box(shot, opened=False):
     """Screen box (x0, y0, x1, y1, exclusive ends) of what differs from the
-    scene without the car, that is of the car, or None when it is out of view."""
-    pixels = list(differing_pixels(shot, empty_scene()))
+    scene without the car, that is of the car, or None when it is out of view.
+    `opened`: the scene folder was opened by path."""
+    pixels = list(differing_pixels(shot, opened_empty_scene() if opened else empty_scene()))
     if not pixels:
         return None
     xs, ys = [p[0] for p in pixels], [p[1] for p in pixels]

@@ -223,12 +223,12 @@ class SceneFolderCarTest(unittest.TestCase):
         with Viewer(args=["demo"], workdir=top, make_data_folder=False, stop_at_frame=3) as viewer:
             self.assertTrue(viewer.wait_until(viewer.stopped), "the viewer never drew its third frame")
             start = viewer.screenshot()
-            self.assertIsNotNone(car_box(start), "the car is not in the start view")
+            self.assertIsNotNone(car_box(start, opened=True), "the car is not in the start view")
             viewer.run_on()
             # Nothing else moves: a changed picture is the car driving.
             moved = viewer.wait_until(lambda: (lambda shot: shot if differs(shot, start) else None)(viewer.screenshot()))
             self.assertIsNotNone(moved, "the car stayed at its start")
-            self.assertNotEqual(car_box(moved), car_box(start))
+            self.assertNotEqual(car_box(moved, opened=True), car_box(start, opened=True))
 
 
 @unittest.skipUnless(FRAME_LOG, "the view is read from the view log, which needs the frame log")

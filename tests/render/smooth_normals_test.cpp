@@ -220,9 +220,10 @@ TEST(MeshBatches, SharedCornersAreWeldedPerNormal) {
         bool flatMaterial;
         std::size_t vertices;
     };
-    // Smooth: the eight corners. Flat: four per side.
+    // Smooth: the eight corners. Flat: the eight, each a triangle's last
+    // corner, and four copies for the other four triangles.
     for (const Case& c :
-         {Case{"smooth", 1, false, 8}, Case{"no group", 0, false, 24}, Case{"flat material", 1, true, 24}}) {
+         {Case{"smooth", 1, false, 8}, Case{"no group", 0, false, 12}, Case{"flat material", 1, true, 12}}) {
         BatchMesh m;
         m.mesh.vertices = kCubeCorners;
         m.mesh.faceIndices = kCubeFaces;
@@ -232,22 +233,33 @@ TEST(MeshBatches, SharedCornersAreWeldedPerNormal) {
         const auto batches = render::buildBatches(m.mesh, m.model.materials);
         ASSERT_EQ(batches.size(), 1u) << c.name;
         const DrawBatch& b = batches[0];
+        const bool flat = c.mask == 0 || c.flatMaterial;
         EXPECT_EQ(b.material, "box");
+        EXPECT_EQ(b.flat, flat) << c.name;
         EXPECT_EQ(b.positions.size(), 3 * c.vertices) << c.name;
         EXPECT_EQ(b.normals.size(), 3 * c.vertices) << c.name;
         EXPECT_TRUE(b.texCoords.empty());
         ASSERT_EQ(b.indices.size(), 36u) << c.name;
-        // Every triangle's corners in its file order at their positions,
-        // with the normal the corner normals give.
-        const bool flat = c.mask == 0 || c.flatMaterial;
-        for (std::size_t i = 0; i < 36; ++i) {
-            const std::uint32_t out = b.indices[i];
-            ASSERT_LT(out, c.vertices);
-            const float* p = kCubeCorners.data() + 3 * kCubeFaces[i];
-            for (int a = 0; a < 3; ++a) EXPECT_EQ(b.positions[3 * out + a], p[a]);
-            if (flat)
-                expectNear({b.normals[3 * out], b.normals[3 * out + 1], b.normals[3 * out + 2]},
-                           kCubeSideNormals[i / 6], c.name);
+        for (std::size_t t = 0; t < 12; ++t) {
+            // Smooth: the triangle's corners in their file order. Flat: the
+            // same turned (winding kept), the face normal at the last.
+            const std::size_t turn = flat ? 3 : 1;
+            bool found = false;
+            for (std::size_t r = 0; r < turn && !found; ++r) {
+                found = true;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const std::uint32_t out = b.indices[3 * t + k];
+                    ASSERT_LT(out, c.vertices);
+                    const float* p = kCubeCorners.data() + 3 * kCubeFaces[3 * t + (r + k) % 3];
+                    for (int a = 0; a < 3; ++a) found = found && b.positions[3 * out + a] == p[a];
+                }
+            }
+            EXPECT_TRUE(found) << c.name << " triangle " << t;
+            if (flat) {
+                const std::uint32_t last = b.indices[3 * t + 2];
+                expectNear({b.normals[3 * last], b.normals[3 * last + 1], b.normals[3 * last + 2]},
+                           kCubeSideNormals[t / 2], c.name);
+            }
         }
     }
 }

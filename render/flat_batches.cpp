@@ -1,0 +1,101 @@
+// One pass takes each triangle's last corner and writes the indices, a
+// second fills the vertex arrays at their final size.
+#include "render/flat_batches.h"
+
+#include <cstddef>
+
+namespace render {
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+}  // namespace
+
+bool buildFlatBatch(const MeshObject& mesh, std::span<const std::uint16_t> triangles,
+                    std::span<const std::uint8_t> flat, const CornerNormals& normals, DrawBatch& batch) {
+    const std::size_t vertexCount = mesh.vertices.size() / 3;
+    const std::size_t faceCount = mesh.faceIndices.size() / 3;
+    const std::uint32_t* cornerNormal = normals.corners.data();
+    auto kept = [&](std::uint16_t f) {
+        return f < faceCount && f < flat.size() && flat[f] != 0 && cornerNormal[3 * std::size_t{f}] != kNoNormal;
+    };
+    std::size_t count = 0;
+    for (const std::uint16_t f : triangles) count += kept(f);
+    if (count == 0) return false;
+
+    // Per vertex number: its vertex in the batch, and whether a triangle
+    // has taken it as its last corner. Kept from one batch to the next.
+    thread_local std::vector<std::uint32_t> outOf, source, entryOf;
+    thread_local std::vector<std::uint8_t> taken;
+    if (outOf.size() < vertexCount) {
+        outOf.assign(vertexCount, kNone);
+        taken.assign(vertexCount, 0);
+    }
+    batch.flat = true;
+    batch.indices.resize(3 * count);
+    std::uint32_t* index = batch.indices.data();
+    for (const std::uint16_t f : triangles) {
+        if (!kept(f)) continue;
+        const std::uint16_t* corner = mesh.faceIndices.data() + 3 * std::size_t{f};
+        const std::uint32_t entry = cornerNormal[3 * std::size_t{f}];  // the face normal, at every corner
+        std::uint32_t out[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint16_t v = corner[k];
+            if (outOf[v] == kNone) {
+                outOf[v] = static_cast<std::uint32_t>(source.size());
+                source.push_back(v);
+                entryOf.push_back(entry);
+            }
+            out[k] = outOf[v];
+        }
+        // The last corner first, so that a triangle keeps its order when it can.
+        int last = -1;
+        for (const int k : {2, 0, 1}) {
+            if (!taken[corner[k]]) {
+                last = k;
+                break;
+            }
+        }
+        if (last >= 0) {
+            taken[corner[last]] = 1;
+            entryOf[out[last]] = entry;
+        } else {
+            last = 2;
+            out[2] = static_cast<std::uint32_t>(source.size());
+            source.push_back(corner[2]);
+            entryOf.push_back(entry);
+        }
+        *index++ = out[(last + 1) % 3];
+        *index++ = out[(last + 2) % 3];
+        *index++ = out[last];
+    }
+
+    const float* table = normals.table.data();
+    const bool textured = !mesh.texCoords.empty();
+    const std::size_t uvPairs = mesh.texCoords.size() / 2;
+    const std::size_t vertices = source.size();
+    batch.positions.resize(3 * vertices);
+    batch.normals.resize(3 * vertices);
+    if (textured) batch.texCoords.resize(2 * vertices);
+    for (std::size_t i = 0; i < vertices; ++i) {
+        const std::size_t v = source[i];
+        const float* p = mesh.vertices.data() + 3 * v;
+        const float* n = table + 3 * std::size_t{entryOf[i]};
+        float* position = batch.positions.data() + 3 * i;
+        float* normal = batch.normals.data() + 3 * i;
+        position[0] = p[0], position[1] = p[1], position[2] = p[2];
+        normal[0] = n[0], normal[1] = n[1], normal[2] = n[2];
+        if (textured) {
+            const bool has = v < uvPairs;
+            batch.texCoords[2 * i] = has ? mesh.texCoords[2 * v] : 0.0f;
+            batch.texCoords[2 * i + 1] = has ? mesh.texCoords[2 * v + 1] : 0.0f;
+        }
+        outOf[v] = kNone;
+        taken[v] = 0;
+    }
+    source.clear();
+    entryOf.clear();
+    return true;
+}
+
+}  // namespace render
