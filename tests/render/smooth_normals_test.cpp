@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -119,7 +120,7 @@ Cylinder cylinder(int segments) {
     const int ring = segments + 1;
     for (int z = 0; z < 2; ++z) {
         for (int s = 0; s <= segments; ++s) {
-            const double angle = 2 * M_PI * (s % segments) / segments;
+            const double angle = 2 * std::numbers::pi * (s % segments) / segments;
             c.xyz.insert(c.xyz.end(), {float(std::cos(angle)), float(std::sin(angle)), float(z)});
             c.uv.insert(c.uv.end(), {float(s) / float(segments), float(z)});
         }
@@ -133,7 +134,7 @@ Cylinder cylinder(int segments) {
     for (int z = 0; z < 2; ++z) {  // caps on their own copies of the ring's positions
         const auto first = std::uint16_t(c.xyz.size() / 3);
         for (int s = 0; s < segments; ++s) {
-            const double angle = 2 * M_PI * s / segments;
+            const double angle = 2 * std::numbers::pi * s / segments;
             c.xyz.insert(c.xyz.end(), {float(std::cos(angle)), float(std::sin(angle)), float(z)});
             c.uv.insert(c.uv.end(), {0, 0});
         }
