@@ -4,12 +4,9 @@
 
 #include <cstddef>
 
+#include "render/no_vertex.h"
+
 namespace render {
-namespace {
-
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
-}  // namespace
 
 bool buildFlatBatch(const MeshObject& mesh, std::span<const std::uint16_t> triangles,
                     std::span<const std::uint8_t> flat, const CornerNormals& normals, DrawBatch& batch) {

@@ -7,14 +7,10 @@
 #include <cstdint>
 
 #include "render/flat_batches.h"
+#include "render/no_vertex.h"
 #include "render/smooth_normals.h"
 
 namespace render {
-namespace {
-
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
-}  // namespace
 
 std::vector<DrawBatch> buildBatches(const MeshObject& mesh, const std::map<std::string, Material>& materials) {
     const std::size_t vertexCount = mesh.vertices.size() / 3;

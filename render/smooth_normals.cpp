@@ -14,10 +14,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "render/no_vertex.h"
+
 namespace render {
 namespace {
 
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr double kPi = 3.14159265358979323846;
 
 // acos within 7e-5 radians (Abramowitz and Stegun 4.4.45): the angle only
