@@ -283,8 +283,8 @@ TEST(RealWorldModel, HouseRoofIsFlatAndEggIsSmooth) {
         GTEST_SKIP() << "Debian's gl-117-data is not installed";
     HeadlessGL gl;
     testing::internal::CaptureStdout();  // the maps' lines
-    const Model3DS house((kGameModels / "house1.3ds").c_str(), 1.0f, kModern);
-    const Model3DS egg((kGameModels / "egg.3ds").c_str(), 1.0f, kModern);
+    const Model3DS house((kGameModels / "house1.3ds").string().c_str(), 1.0f, kModern);
+    const Model3DS egg((kGameModels / "egg.3ds").string().c_str(), 1.0f, kModern);
     testing::internal::GetCapturedStdout();
 
     // house1.3ds's "Quader04" is a roof: a prism of eight shared corners,
