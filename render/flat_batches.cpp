@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "render/batch_vertices.h"
 #include "render/no_vertex.h"
 
 namespace render {
@@ -67,26 +68,8 @@ bool buildFlatBatch(const MeshObject& mesh, std::span<const std::uint16_t> trian
         *index++ = out[last];
     }
 
-    const float* table = normals.table.data();
-    const bool textured = !mesh.texCoords.empty();
-    const std::size_t uvPairs = mesh.texCoords.size() / 2;
-    const std::size_t vertices = source.size();
-    batch.positions.resize(3 * vertices);
-    batch.normals.resize(3 * vertices);
-    if (textured) batch.texCoords.resize(2 * vertices);
-    for (std::size_t i = 0; i < vertices; ++i) {
-        const std::size_t v = source[i];
-        const float* p = mesh.vertices.data() + 3 * v;
-        const float* n = table + 3 * std::size_t{entryOf[i]};
-        float* position = batch.positions.data() + 3 * i;
-        float* normal = batch.normals.data() + 3 * i;
-        position[0] = p[0], position[1] = p[1], position[2] = p[2];
-        normal[0] = n[0], normal[1] = n[1], normal[2] = n[2];
-        if (textured) {
-            const bool has = v < uvPairs;
-            batch.texCoords[2 * i] = has ? mesh.texCoords[2 * v] : 0.0f;
-            batch.texCoords[2 * i + 1] = has ? mesh.texCoords[2 * v + 1] : 0.0f;
-        }
+    fillBatchVertices(mesh, normals.table.data(), source, entryOf, batch);
+    for (const std::uint32_t v : source) {
         outOf[v] = kNone;
         taken[v] = 0;
     }

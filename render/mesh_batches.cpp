@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/batch_vertices.h"
 #include "render/flat_batches.h"
 #include "render/no_vertex.h"
 #include "render/smooth_normals.h"
@@ -36,8 +37,6 @@ std::vector<DrawBatch> buildBatches(const MeshObject& mesh, const std::map<std::
         if (f >= mesh.smoothingGroups.size() || mesh.smoothingGroups[f] == 0) flat[f] = 1;
     auto smooth = [&](std::uint16_t f) { return f < faceCount && !flat[f] && cornerNormal[3 * std::size_t{f}] != kNoNormal; };
 
-    const bool textured = !mesh.texCoords.empty();
-    const std::size_t uvPairs = mesh.texCoords.size() / 2;
     // The batch's vertices so far: vertex number and normal entry of each,
     // those of one vertex number chained through `next` from `firstOf`.
     firstOf.assign(vertexCount, kNone);
@@ -81,25 +80,8 @@ std::vector<DrawBatch> buildBatches(const MeshObject& mesh, const std::map<std::
                 *index++ = out;
             }
         }
-        const std::size_t count = source.size();
-        batch.positions.resize(3 * count);
-        batch.normals.resize(3 * count);
-        if (textured) batch.texCoords.resize(2 * count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t v = source[i];
-            const float* p = mesh.vertices.data() + 3 * v;
-            const float* n = table + 3 * std::size_t{entryOf[i]};
-            float* position = batch.positions.data() + 3 * i;
-            float* normal = batch.normals.data() + 3 * i;
-            position[0] = p[0], position[1] = p[1], position[2] = p[2];
-            normal[0] = n[0], normal[1] = n[1], normal[2] = n[2];
-            if (textured) {
-                const bool has = v < uvPairs;
-                batch.texCoords[2 * i] = has ? mesh.texCoords[2 * v] : 0.0f;
-                batch.texCoords[2 * i + 1] = has ? mesh.texCoords[2 * v + 1] : 0.0f;
-            }
-            firstOf[v] = kNone;
-        }
+        fillBatchVertices(mesh, table, source, entryOf, batch);
+        for (const std::uint32_t v : source) firstOf[v] = kNone;
         next.clear();
         source.clear();
         entryOf.clear();
