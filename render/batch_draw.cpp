@@ -112,10 +112,6 @@ void drawMesh(const Model3DS& model, const MeshObject& mesh, BatchPass pass, std
 }  // namespace
 
 void drawBatches(Model3DS& model, BatchPass pass, std::uint32_t overrideTexture, bool centred) {
-    GLboolean genS = GL_FALSE;
-    GLboolean genT = GL_FALSE;
-    glGetBooleanv(GL_TEXTURE_GEN_S, &genS);
-    glGetBooleanv(GL_TEXTURE_GEN_T, &genT);
     const bool normalizeWasOn = glIsEnabled(GL_NORMALIZE) == GL_TRUE;
     GLint frontFace = GL_CCW;
     glGetIntegerv(GL_FRONT_FACE, &frontFace);
