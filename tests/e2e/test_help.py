@@ -384,8 +384,15 @@ class KeyWalkTest(unittest.TestCase):
 class KeyWalkPictureTest(unittest.TestCase):
     def test_w_walks_while_held_and_stops_when_let_go(self):
         # The picture alone: it changes frame after frame while W is held and
-        # is still once W is let go (Wine has no view log).
+        # is still once W is let go (Wine has no view log). W walks in time,
+        # half a unit per 1/60 s: in the built-in layout the eye reaches the
+        # first tank's square in under two seconds and stops there, which a
+        # loaded machine's screenshots can miss. The terrain alone, without
+        # the tanks' squares and in a wide walk circle, gives it a dozen
+        # seconds of flat grass ahead and half a minute before the circle.
         folder = still_scene()
+        with open(os.path.join(folder, "scene.txt"), "w") as scene:
+            scene.write("place land 0 1 0\nwalk 1000\n")
         try:
             with Viewer(data_dir=folder) as viewer:
                 plain = viewer.settled(lambda shot: test_scene.shows_terrain(shot), since=3 if FRAME_LOG else 0,
