@@ -297,27 +297,47 @@ std::array<float, 3> placePoint(const Matrix4& m, const float* v) {
             m[2] * v[0] + m[6] * v[1] + m[10] * v[2] + m[14]};
 }
 
+// The stored vertices a mesh draws, as its batches hold them (a vertex may
+// come more than once): `visit` gets each point and says whether to go on.
+template <typename Visit>
+void forEachPoint(const MeshObject& mesh, Visit visit) {
+    for (const DrawBatch& batch : mesh.batches)
+        for (std::size_t i = 0; i + 3 <= batch.positions.size(); i += 3)
+            if (!visit(batch.positions.data() + i)) return;
+}
+
+std::size_t pointCount(const MeshObject& mesh) {
+    std::size_t count = 0;
+    for (const DrawBatch& batch : mesh.batches) count += batch.positions.size() / 3;
+    return count;
+}
+
 // The largest distance a placement moves one of the mesh's stored vertices,
 // infinite when a placed vertex is not a finite point.
 double largestMove(const MeshObject& mesh, const Matrix4& placement) {
     double largest = 0.0;
-    for (std::size_t i = 0; i + 3 <= mesh.vertices.size(); i += 3) {
-        const float* v = mesh.vertices.data() + i;
+    forEachPoint(mesh, [&](const float* v) {
         const auto placed = placePoint(placement, v);
         const double dx = double{placed[0]} - v[0], dy = double{placed[1]} - v[1], dz = double{placed[2]} - v[2];
         const double move = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (!std::isfinite(move)) return std::numeric_limits<double>::infinity();
+        if (!std::isfinite(move)) {
+            largest = std::numeric_limits<double>::infinity();
+            return false;
+        }
         largest = std::max(largest, move);
-    }
+        return true;
+    });
     return largest;
 }
 
 bool placesFinitely(const MeshObject& mesh, const Matrix4& placement) {
-    for (std::size_t i = 0; i + 3 <= mesh.vertices.size(); i += 3) {
-        const auto placed = placePoint(placement, mesh.vertices.data() + i);
-        if (!std::isfinite(placed[0]) || !std::isfinite(placed[1]) || !std::isfinite(placed[2])) return false;
-    }
-    return true;
+    bool finite = true;
+    forEachPoint(mesh, [&](const float* v) {
+        const auto placed = placePoint(placement, v);
+        finite = std::isfinite(placed[0]) && std::isfinite(placed[1]) && std::isfinite(placed[2]);
+        return finite;
+    });
+    return finite;
 }
 
 }  // namespace
@@ -345,7 +365,7 @@ Placing place(const Model3DS& model, const std::vector<Node>& nodes) {
 
     std::uint64_t placedVertices = 0;
     for (std::size_t m = 0; m < model.meshes.size(); ++m)
-        if (nodesOf[m].size() > 1) placedVertices += nodesOf[m].size() * (model.meshes[m].vertices.size() / 3);
+        if (nodesOf[m].size() > 1) placedVertices += nodesOf[m].size() * pointCount(model.meshes[m]);
     if (placedVertices > kMaxPlacedVertices) return {};
 
     const double dx = double{model.maxX} - model.minX, dy = double{model.maxY} - model.minY;
@@ -386,12 +406,13 @@ void applyKeyframer(Model3DS& model, std::span<const unsigned char> contents) {
         if (placing.placements[m].empty()) continue;
         mesh.placements = std::move(placing.placements[m]);
         for (const Matrix4& placement : mesh.placements) {
-            for (std::size_t i = 0; i + 3 <= mesh.vertices.size(); i += 3) {
-                const auto p = placePoint(placement, mesh.vertices.data() + i);
+            forEachPoint(mesh, [&](const float* v) {
+                const auto p = placePoint(placement, v);
                 model.minX = std::min(model.minX, p[0]), model.maxX = std::max(model.maxX, p[0]);
                 model.minY = std::min(model.minY, p[1]), model.maxY = std::max(model.maxY, p[1]);
                 model.minZ = std::min(model.minZ, p[2]), model.maxZ = std::max(model.maxZ, p[2]);
-            }
+                return true;
+            });
         }
     }
 }

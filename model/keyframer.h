@@ -38,7 +38,9 @@ std::vector<Node> readNodes(std::span<const unsigned char> contents);
 // What the nodes say about the model's meshes (file order, as in `meshes`).
 struct Placing {
     // False when the first node of some mesh does not reproduce that mesh's
-    // stored vertices, or a node naming a mesh cannot be placed (its parents
+    // stored vertices (those its batches draw: the check and the placing
+    // read the batches, not the arrays as read, which may be let go by
+    // then), or a node naming a mesh cannot be placed (its parents
     // make a cycle or nest too deeply, its mesh matrix has no inverse).
     bool trusted = false;
     // Per mesh: a placement per node for meshes that several nodes name, in

@@ -39,6 +39,12 @@ struct ModelLoadOptions {
     // copies placed by the keyframer, and each mesh drawn from vertex arrays
     // (`MeshObject::batches`) rather than the classic per-corner calls.
     bool modernMeshes = false;
+    // With modernMeshes, a mesh's arrays as read (vertices, coordinates,
+    // triangles, face groups, smoothing groups) are let go once its batches
+    // are built: the batches hold all that is drawn, placed and walked, and
+    // a large model then never holds both. True keeps them, for a look at
+    // what the file said.
+    bool keepReadArrays = false;
 };
 
 // One surface description, built from one material block.
@@ -93,6 +99,8 @@ using Matrix4 = std::array<float, 16>;
 struct MeshObject {
     std::string name;
     Model3DS* owner = nullptr;  // not owning; models never move once loaded
+    // The arrays as read; a modern mesh's are empty once finished (see
+    // ModelLoadOptions::keepReadArrays).
     std::vector<float> vertices;            // x, y, z per vertex, model axes, scaled
     std::vector<float> normals;             // parallel to `vertices` once finished
     std::vector<std::uint16_t> faceIndices; // three vertex numbers per triangle
@@ -117,6 +125,7 @@ struct MeshObject {
     std::vector<DrawBatch> batches;  // built by finishMesh
 
     void finishMesh();
+    void releaseReadArrays();
     void computeNormals();
     void expandFaceGroups();
     void draw(std::uint32_t overrideTexture, bool record);

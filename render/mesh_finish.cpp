@@ -29,9 +29,23 @@ void MeshObject::finishMesh() {
     if (modern) {
         batches = render::buildBatches(*this, owner->materials);  // reads the groups' triangle numbers
         render::compactBatches(batches, owner->materials);
+        if (!owner->options.keepReadArrays) {
+            releaseReadArrays();
+            return;
+        }
     }
     if (!modern || kModernKeepsClassicNormals) computeNormals();
     expandFaceGroups();
+}
+
+// Given back to the allocator, so that the next mesh read reuses the memory.
+void MeshObject::releaseReadArrays() {
+    std::vector<float>().swap(vertices);
+    std::vector<float>().swap(normals);
+    std::vector<std::uint16_t>().swap(faceIndices);
+    std::vector<float>().swap(texCoords);
+    std::vector<std::uint32_t>().swap(smoothingGroups);
+    faceGroups.clear();
 }
 
 // Area-weighted: each face normal is the unnormalised cross product of two

@@ -253,46 +253,62 @@ std::shared_ptr<const SolidModel> SolidModel::fromModel(const Model3DS& model) {
     return std::make_shared<const SolidModel>(std::move(xyz), std::move(corners));
 }
 
+namespace {
+
+// A modern mesh's triangles, from its batches: once per placement (once as
+// stored without), none when hidden.
+void appendBatchTriangles(const MeshObject& mesh, std::vector<float>& xyz, std::vector<std::uint32_t>& corners) {
+    if (mesh.hidden) return;
+    const std::size_t copies = std::max<std::size_t>(1, mesh.placements.size());
+    for (std::size_t copy = 0; copy < copies; ++copy) {
+        for (const DrawBatch& batch : mesh.batches) {
+            const auto base = static_cast<std::uint32_t>(xyz.size() / 3);
+            const std::size_t count = batch.positions.size() / 3;
+            const float* v = batch.positions.data();
+            if (!mesh.placements.empty()) {
+                const Matrix4& m = mesh.placements[copy];
+                for (std::size_t i = 0; i < count; ++i) {
+                    const float x = v[3 * i], y = v[3 * i + 1], z = v[3 * i + 2];
+                    for (int r = 0; r < 3; ++r) xyz.push_back(m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r]);
+                }
+            } else {
+                xyz.insert(xyz.end(), v, v + 3 * count);
+            }
+            if (batch.indices.empty()) {
+                for (std::size_t i = 0; i < count / 3 * 3; ++i) corners.push_back(base + static_cast<std::uint32_t>(i));
+            } else {
+                for (const std::uint32_t index : batch.indices) corners.push_back(base + index);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void SolidModel::appendTriangles(const Model3DS& model, std::vector<float>& xyz, std::vector<std::uint32_t>& corners) {
-    const bool modern = model.options.modernMeshes;
-    // As the frame sends them: a classic corner needs a position and a normal.
-    const auto usableOf = [&](const MeshObject& mesh) {
-        return (modern ? mesh.vertices.size() : std::min(mesh.vertices.size(), mesh.normals.size())) / 3;
-    };
-    const auto copiesOf = [&](const MeshObject& mesh) -> std::size_t {
-        if (!modern) return 1;
-        if (mesh.hidden) return 0;
-        return std::max<std::size_t>(1, mesh.placements.size());
-    };
+    if (model.options.modernMeshes) {
+        for (const MeshObject& mesh : model.meshes) appendBatchTriangles(mesh, xyz, corners);
+        return;
+    }
+    // As the frame sends them: a corner needs a position and a normal.
+    const auto usableOf = [](const MeshObject& mesh) { return std::min(mesh.vertices.size(), mesh.normals.size()) / 3; };
     std::size_t vertexCount = 0, cornerCount = 0;
     for (const MeshObject& mesh : model.meshes) {
-        const std::size_t copies = copiesOf(mesh);
-        vertexCount += copies * usableOf(mesh);
-        for (const auto& [material, list] : mesh.faceGroups) cornerCount += copies * (list.size() / 3 * 3);
+        vertexCount += usableOf(mesh);
+        for (const auto& [material, list] : mesh.faceGroups) cornerCount += list.size() / 3 * 3;
     }
     xyz.reserve(xyz.size() + 3 * vertexCount);
     corners.reserve(corners.size() + cornerCount);
     for (const MeshObject& mesh : model.meshes) {
         const std::size_t usable = usableOf(mesh);
-        for (std::size_t copy = 0; copy < copiesOf(mesh); ++copy) {
-            const auto base = static_cast<std::uint32_t>(xyz.size() / 3);
-            const float* v = mesh.vertices.data();
-            if (modern && !mesh.placements.empty()) {
-                const Matrix4& m = mesh.placements[copy];
-                for (std::size_t i = 0; i < usable; ++i) {
-                    const float x = v[3 * i], y = v[3 * i + 1], z = v[3 * i + 2];
-                    for (int r = 0; r < 3; ++r) xyz.push_back(m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r]);
-                }
-            } else {
-                xyz.insert(xyz.end(), v, v + 3 * usable);
-            }
-            for (const auto& [material, list] : mesh.faceGroups) {
-                for (std::size_t t = 0; t + 3 <= list.size(); t += 3) {
-                    if (list[t] >= usable || list[t + 1] >= usable || list[t + 2] >= usable) continue;
-                    corners.push_back(base + list[t]);
-                    corners.push_back(base + list[t + 1]);
-                    corners.push_back(base + list[t + 2]);
-                }
+        const auto base = static_cast<std::uint32_t>(xyz.size() / 3);
+        xyz.insert(xyz.end(), mesh.vertices.data(), mesh.vertices.data() + 3 * usable);
+        for (const auto& [material, list] : mesh.faceGroups) {
+            for (std::size_t t = 0; t + 3 <= list.size(); t += 3) {
+                if (list[t] >= usable || list[t + 1] >= usable || list[t + 2] >= usable) continue;
+                corners.push_back(base + list[t]);
+                corners.push_back(base + list[t + 1]);
+                corners.push_back(base + list[t + 2]);
             }
         }
     }

@@ -96,9 +96,9 @@ public:
     // a position and a normal, as the frame sends them (appendTriangles).
     static std::shared_ptr<const SolidModel> fromModel(const Model3DS& model);
     // Those triangles in model units, appended to `xyz` (x, y, z per vertex)
-    // and `corners` (three vertex numbers per triangle). With modernMeshes a
-    // hidden mesh is left out and a placed one is there once per placement,
-    // and a vertex needs only its position.
+    // and `corners` (three vertex numbers per triangle). With modernMeshes
+    // they come from the batches: a hidden mesh is left out and a placed one
+    // is there once per placement.
     static void appendTriangles(const Model3DS& model, std::vector<float>& xyz, std::vector<std::uint32_t>& corners);
 
     std::size_t triangleCount() const { return corners_.size() / 3; }

@@ -38,7 +38,7 @@ MeshSpec placedTriangle(const std::string& name, const Matrix12& m) {
     std::vector<float> xyz;
     for (const Vec3 local : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}})
         for (int r = 0; r < 3; ++r) xyz.push_back(m[r] * local[0] + m[3 + r] * local[1] + m[6 + r] * local[2] + m[9 + r]);
-    return {{name, xyz, {0, 1, 2}, {}, {}}, m};
+    return {{name, xyz, {0, 1, 2}, {{"m", {0}}}, {}}, m};
 }
 
 // The root holds the editor's meshes, then a keyframer of `nodes` and
@@ -57,11 +57,14 @@ Bytes keyframedFile(const std::vector<MeshSpec>& meshes, const std::vector<Node>
     return w.take();
 }
 
-std::unique_ptr<Model3DS> load(const Bytes& file, float scale = 1.0f, bool modern = true) {
+// The read arrays are kept, for the stored vertices to compare with; the
+// keyframer itself reads the batches, as it does when they are let go.
+std::unique_ptr<Model3DS> load(const Bytes& file, float scale = 1.0f, bool modern = true, bool keep = true) {
     TempDir dir;
     const std::string path = dir.write("m.3ds", file);
     ModelLoadOptions options;
     options.modernMeshes = modern;
+    options.keepReadArrays = keep;
     testing::internal::CaptureStdout();
     auto model = std::make_unique<Model3DS>(path.c_str(), scale, options);
     testing::internal::GetCapturedStdout();
@@ -272,6 +275,11 @@ TEST_P(KeyframerPlacement, PlacesTheCopies) {
     auto box = bounds(*model);
     for (float& x : box) x /= c.scale;
     expectNear(box, c.box);
+    // The same placements and bounds when the read arrays are let go.
+    const auto released = load(keyframedFile(c.meshes, c.nodes), c.scale, true, false);
+    EXPECT_TRUE(released->meshes[0].vertices.empty());
+    EXPECT_EQ(released->meshes[0].placements, mesh.placements);
+    EXPECT_EQ(bounds(*released), bounds(*model));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyframerPlacement, testing::ValuesIn(kPlacementCases),
@@ -304,7 +312,7 @@ TEST(KeyframerTrust, OneContradictedMeshLeavesEveryMeshAsStored) {
 // is taken, one 0.011 off is not.
 TEST(KeyframerTrust, ReproducedWithinATenthOfAPercentOfTheBounds) {
     HeadlessGL gl;
-    const MeshSpec wide{{"wide", {0, 0, 0, 6, 0, 0, 0, 8, 0}, {0, 1, 2}, {}, {}}, kIdentityAxes};
+    const MeshSpec wide{{"wide", {0, 0, 0, 6, 0, 0, 0, 8, 0}, {0, 1, 2}, {{"m", {0}}}, {}}, kIdentityAxes};
     for (const auto& [offset, placed] : {std::pair{0.009f, true}, std::pair{0.011f, false}}) {
         const auto model = load(keyframedFile({wide}, {{"wide", "", 0, 0xFFFF, {0, 0, 0}, {offset, 0, 0}},
                                                        {"wide", "b", 1, 0xFFFF, {0, 0, 0}, {0, 0, 9}}}));
@@ -355,14 +363,21 @@ TEST(KeyframerTrust, DeepHierarchiesAreRefused) {
 // (2^26, here 1025 copies of 65 535 vertices) it is drawn as stored.
 TEST(KeyframerTrust, CopiesPastTheVertexBudgetAreNotPlaced) {
     HeadlessGL gl;
-    MeshSpec large{{"large", std::vector<float>(3 * 65535, 0.0f), {0, 1, 2}, {}, {}}, kIdentityAxes};
-    for (std::size_t i = 0; i < 65535; ++i) large.object.xyz[3 * i] = static_cast<float>(i % 256);
+    // Every vertex drawn once, in 21,845 smooth triangles side by side.
+    MeshSpec large{{"large", std::vector<float>(3 * 65535, 0.0f), {}, {{"m", {}}}, {}}, kIdentityAxes};
+    for (std::size_t i = 0; i < 65535; ++i) {
+        large.object.xyz[3 * i] = static_cast<float>(i % 256);
+        large.object.xyz[3 * i + 1] = i % 3 == 1 ? 1.0f : 0.0f;
+        large.object.faces.push_back(static_cast<std::uint16_t>(i));
+    }
+    for (std::uint16_t t = 0; t < 65535 / 3; ++t) large.object.groups[0].second.push_back(t);
+    large.object.smoothing.assign(65535 / 3, 1);
     std::vector<Node> nodes;
     for (int n = 0; n < 1025; ++n) nodes.push_back({"large", "", n, 0xFFFF, {0, 0, 0}, {0, 0, n == 0 ? 0.0f : 1.0f}});
     const auto model = load(keyframedFile({large}, nodes));
     ASSERT_EQ(model->meshes.size(), 1u);
     EXPECT_TRUE(model->meshes[0].placements.empty());
-    expectNear(bounds(*model), {0, 255, 0, 0, 0, 0});
+    expectNear(bounds(*model), {0, 255, 0, 0, -1, 0});
 }
 
 // --- Reading the nodes ---

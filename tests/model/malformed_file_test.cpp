@@ -28,6 +28,12 @@ void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 void expectDrawable(const Model3DS& m) {
     for (const MeshObject& mesh : m.meshes) {
         SCOPED_TRACE(mesh.name);
+        if (m.options.modernMeshes && !m.options.keepReadArrays) {
+            // Drawn from its batches alone; the arrays as read are let go.
+            EXPECT_TRUE(mesh.vertices.empty() && mesh.faceIndices.empty() && mesh.texCoords.empty() &&
+                        mesh.smoothingGroups.empty() && mesh.faceGroups.empty());
+            continue;
+        }
         EXPECT_FALSE(mesh.faceIndices.empty());
         // Modern meshes draw from their batches, without classic normals.
         EXPECT_EQ(mesh.normals.size(), m.options.modernMeshes ? 0u : mesh.vertices.size());
@@ -361,21 +367,29 @@ TEST(TruncatedFile, EveryPrefixWalksSafely) {
     HeadlessGL gl;
     const Bytes whole = everyChunkKind();
     testing::internal::CaptureStdout();  // map warnings, once per prefix
-    for (const bool modern : {false, true}) {
+    struct Reading {
+        const char* name;
+        bool modern, keep;
+    };
+    for (const Reading r : {Reading{"classic", false, false}, Reading{"modern, arrays kept", true, true},
+                            Reading{"modern", true, false}}) {
         for (std::size_t n = 0; n <= whole.size(); ++n) {
-            SCOPED_TRACE(testing::Message() << (modern ? "modern " : "classic ") << n);
+            SCOPED_TRACE(testing::Message() << r.name << " " << n);
             const auto bytes = std::make_unique<unsigned char[]>(n);
             if (n > 0) std::memcpy(bytes.get(), whole.data(), n);
             ChunkStream stream(bytes.get(), n);
             Model3DS model;
-            model.options.modernMeshes = modern;
+            model.options.modernMeshes = r.modern;
+            model.options.keepReadArrays = r.keep;
             model.readChunks(stream, 0, static_cast<std::int32_t>(n));
             expectDrawable(model);
             expectBatchesSound(model);
             if (n == whole.size()) {
                 EXPECT_EQ(meshNames(model), (Lines{"body", "tail"}));
                 const std::vector<std::uint32_t> masks = {1, 3};
-                EXPECT_EQ(model.meshes[0].smoothingGroups, modern ? masks : std::vector<std::uint32_t>{});
+                if (r.keep || !r.modern) {
+                    EXPECT_EQ(model.meshes[0].smoothingGroups, r.modern ? masks : std::vector<std::uint32_t>{});
+                }
             }
         }
     }

@@ -107,7 +107,7 @@ TEST_P(SmoothingChunk, GivesAMaskPerTriangleAtMost) {
     const MaskCase& c = GetParam();
     for (const bool modern : {false, true}) {
         SCOPED_TRACE(modern ? "modern" : "classic");
-        const LoadResult loaded = loadBytes(c.file, 1.0f, {}, {.modernMeshes = modern});
+        const LoadResult loaded = loadBytes(c.file, 1.0f, {}, {.modernMeshes = modern, .keepReadArrays = true});
         ASSERT_FALSE(loaded.lines.empty());
         EXPECT_EQ(loaded.lines.back(), "[3DS] Model 'data\\m.3ds' loaded");
         ASSERT_EQ(loaded.model->meshes.size(), 1u);

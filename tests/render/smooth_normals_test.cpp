@@ -323,17 +323,32 @@ TEST(MeshBatches, FollowTheClassicFaceGroups) {
 }
 
 TEST(MeshBatches, FinishMeshBuildsThemOnlyForTheModernReading) {
-    for (const bool modern : {false, true}) {
+    struct Reading {
+        const char* name;
+        bool modern, keep;
+    };
+    for (const Reading r : {Reading{"classic", false, false}, Reading{"modern, arrays kept", true, true},
+                            Reading{"modern", true, false}}) {
+        SCOPED_TRACE(r.name);
         Model3DS model;
-        model.options.modernMeshes = modern;
+        model.options.modernMeshes = r.modern;
+        model.options.keepReadArrays = r.keep;
         MeshObject mesh;
         mesh.owner = &model;
         mesh.vertices = kCubeCorners;
         mesh.faceIndices = kCubeFaces;
+        mesh.texCoords.assign(16, 0.5f);
         mesh.smoothingGroups.assign(12, 1);
         mesh.faceGroups["box"] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
         mesh.finishMesh();
-        EXPECT_EQ(mesh.batches.size(), modern ? 1u : 0u);
+        EXPECT_EQ(mesh.batches.size(), r.modern ? 1u : 0u);
+        if (r.modern && !r.keep) {
+            // The batches hold what is drawn; the arrays as read are gone.
+            EXPECT_TRUE(mesh.vertices.empty() && mesh.faceIndices.empty() && mesh.texCoords.empty() &&
+                        mesh.smoothingGroups.empty() && mesh.faceGroups.empty() && mesh.normals.empty());
+            EXPECT_EQ(mesh.batches[0].indices.size(), kCubeFaces.size());
+            continue;
+        }
         // The classic fields as the classic finishing leaves them.
         EXPECT_EQ(mesh.faceGroups.at("box"), kCubeFaces);
         MeshObject classic;
@@ -341,7 +356,7 @@ TEST(MeshBatches, FinishMeshBuildsThemOnlyForTheModernReading) {
         classic.faceIndices = kCubeFaces;
         classic.computeNormals();
         // The modern reading draws from its batches: no classic normals.
-        EXPECT_EQ(mesh.normals, modern ? std::vector<float>{} : classic.normals);
+        EXPECT_EQ(mesh.normals, r.modern ? std::vector<float>{} : classic.normals);
     }
 }
 

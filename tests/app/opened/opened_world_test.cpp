@@ -103,7 +103,21 @@ TEST(OpenedWorldTest, ModernMeshesAreSolidWhereTheyAreShown) {
     const auto owned = boxModel(0, 1, 0, 1, 0, 1);
     Model3DS& model = *owned;
     model.options.modernMeshes = true;
-    model.meshes[0].normals.clear();
+    // A modern mesh holds its triangles in its batches alone: the box's
+    // first six in an indexed batch, the last six in one listing each
+    // triangle's corners in order.
+    MeshObject& box = model.meshes[0];
+    const std::vector<std::uint16_t>& corners = box.faceGroups["box"];
+    DrawBatch indexed, inOrder;
+    indexed.positions = box.vertices;
+    indexed.normals = box.normals;
+    indexed.indices.assign(corners.begin(), corners.begin() + 18);
+    for (auto c = corners.begin() + 18; c != corners.end(); ++c) {
+        inOrder.positions.insert(inOrder.positions.end(), box.vertices.begin() + 3 * *c, box.vertices.begin() + 3 * *c + 3);
+        inOrder.normals.insert(inOrder.normals.end(), {0.0f, 1.0f, 0.0f});
+    }
+    box.batches = {indexed, inOrder};
+    box.releaseReadArrays();
     MeshObject hidden = model.meshes[0];
     hidden.hidden = true;
     MeshObject placed = model.meshes[0];
