@@ -20,6 +20,7 @@
 #include "app/walk/camera.h"
 #include "app/walk/walker.h"
 #include "platform/console.h"
+#include "platform/heap_reuse.h"
 #include "platform/program_beside.h"
 
 namespace {
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Models opened by path are drawn from arrays that Mesa's software
+    // drawing copies batch by batch: freed memory is kept for the next.
+    if (!command.paths.empty()) platform::keepFreedMemory();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(windowWidth, windowHeight);

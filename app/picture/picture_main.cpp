@@ -13,6 +13,7 @@
 #include "app/picture/off_screen_frame.h"
 #include "app/picture/time_limit.h"
 #include "platform/console.h"
+#include "platform/heap_reuse.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
                         "' not written");
     if (plan.files.empty()) return notDrawn("No model to draw: '" + output + "' not written");
 
+    platform::keepFreedMemory();
     picture::OffScreen context(command.width, command.height);
     if (!context.ready()) return notDrawn("No off-screen GL context: '" + output + "' not written");
     picture::setUpState(command.width, command.height);
