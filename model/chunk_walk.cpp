@@ -12,6 +12,7 @@
 #include "model/chunk_ids.h"
 #include "model/chunk_stream.h"
 #include "model/keyframer.h"
+#include "model/mesh_finisher.h"
 #include "model/model_types.h"
 
 namespace {
@@ -80,11 +81,20 @@ void readObject(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
     model.currentMesh->owner = &model;
     model.currentMesh->name = readName(stream, chunk.end);
     subWalk(model, stream, chunk);
-    if (!model.currentMesh->faceIndices.empty()) {
+    if (model.currentMesh->faceIndices.empty()) {
+        model.currentMesh.reset();
+    } else if (model.finisher != nullptr) {
+        std::map<std::string, Material> named;
+        for (const auto& [name, triangles] : model.currentMesh->faceGroups) {
+            const auto material = model.materials.find(name);
+            if (material != model.materials.end()) named.insert(*material);
+        }
+        model.finisher->add(std::move(model.currentMesh), std::move(named));
+    } else {
         model.currentMesh->finishMesh();
         model.meshes.push_back(std::move(*model.currentMesh));
+        model.currentMesh.reset();
     }
-    model.currentMesh.reset();
     stream.releaseRead();
 }
 
@@ -185,6 +195,7 @@ void readKeyframer(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
     const std::int64_t at = stream.tell();
     if (at < 0 || chunk.end <= at) return;
     const auto size = std::min<std::uint64_t>(static_cast<std::uint64_t>(chunk.end - at), stream.remaining());
+    if (model.finisher != nullptr) model.finisher->takeInto(model.meshes);  // the keyframer reads their batches
     keyframer::applyKeyframer(model, stream.records(static_cast<std::size_t>(size), 1));
 }
 
@@ -329,6 +340,19 @@ bool isEntered(ChunkId id) {
 
 void Model3DS::readChunks(ChunkStream& stream, std::int32_t start, std::int32_t length) {
     if (stream.depth >= kMaxWalkDepth) return;
+    // The outermost walk of a modern load has its meshes finished beside it
+    // and takes them over at its end.
+    if (finisher == nullptr && options.modernMeshes) {
+        MeshFinisher own;
+        finisher = &own;
+        struct Handover {
+            Model3DS& model;
+            ~Handover() { model.finisher = nullptr; }
+        } handover{*this};
+        readChunks(stream, start, length);
+        own.takeInto(meshes);
+        return;
+    }
     ++stream.depth;
     const std::int64_t end = std::int64_t{start} + length;
     // tell() is -1 once failed; a failed stream has always met the end.

@@ -14,6 +14,7 @@
 #include "platform/file_stamp.h"
 
 class ChunkStream;
+class MeshFinisher;
 struct Model3DS;
 namespace texture {
 class ModelMaps;
@@ -125,6 +126,8 @@ struct MeshObject {
     std::vector<DrawBatch> batches;  // built by finishMesh
 
     void finishMesh();
+    // The same with the materials it names given, not read from `owner`.
+    void finishMesh(const std::map<std::string, Material>& materials);
     void releaseReadArrays();
     void computeNormals();
     void expandFaceGroups();
@@ -168,6 +171,7 @@ struct Model3DS {
     float lastPercent = 0.0f;
     std::string lastMapName;
     texture::ModelMaps* maps = nullptr;  // the modern maps of the load under way, held by the loader
+    MeshFinisher* finisher = nullptr;    // with modernMeshes, held by the outermost walk
 
     Model3DS() = default;
     // Loads the model file at `path`, printing one outcome line. Needs a

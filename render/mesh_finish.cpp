@@ -25,10 +25,15 @@ bool triangleUsable(const std::uint16_t* corners, std::size_t vertexCount) {
 }  // namespace
 
 void MeshObject::finishMesh() {
+    static const std::map<std::string, Material> kNoMaterials;
+    finishMesh(owner != nullptr ? owner->materials : kNoMaterials);
+}
+
+void MeshObject::finishMesh(const std::map<std::string, Material>& materials) {
     const bool modern = owner != nullptr && owner->options.modernMeshes;
     if (modern) {
-        batches = render::buildBatches(*this, owner->materials);  // reads the groups' triangle numbers
-        render::compactBatches(batches, owner->materials);
+        batches = render::buildBatches(*this, materials);  // reads the groups' triangle numbers
+        render::compactBatches(batches, materials);
         if (!owner->options.keepReadArrays) {
             releaseReadArrays();
             return;
