@@ -6,7 +6,8 @@
 // the bytes left can hold, so callers copy each list once into an array of
 // its final size. The stream remembers how far reads have gone, apart from
 // where seeks have moved it, so that a walk can go back over bytes it only
-// skipped and never over bytes it read.
+// skipped and never over bytes it read. Over a file, the bytes are read a
+// window at a time as the walk comes to them.
 #pragma once
 
 #include <algorithm>
@@ -18,7 +19,7 @@
 #include <span>
 
 #include "model/model_types.h"
-#include "platform/file_bytes.h"
+#include "platform/file_window.h"
 
 static_assert(std::endian::native == std::endian::little,
               "model files are little-endian and are read with plain copies");
@@ -28,20 +29,11 @@ public:
     // Positions in model files are signed 32-bit numbers: bytes beyond the
     // largest such position are not part of the stream.
     ChunkStream(const unsigned char* data, std::size_t size)
-        : data_(data), size_(std::min<std::size_t>(size, std::numeric_limits<std::int32_t>::max())) {}
-    // Over a file's bytes, whose pages releaseRead() can hand back.
-    explicit ChunkStream(const platform::FileBytes& file) : ChunkStream(file.data(), file.size()) { file_ = &file; }
-
-    // Hands the file's pages before the furthest read back to the system.
-    // Every seek goes to the furthest read or beyond (the walk never goes
-    // back over bytes it read), so nothing before it is read again; every
-    // list before it has been copied out. On a large file this keeps the
-    // copy of the file from adding its whole size to the arrays built from it.
-    void releaseRead() {
-        if (file_ == nullptr || furthest_ <= released_) return;
-        file_->release(released_, furthest_);
-        released_ = furthest_;
-    }
+        : data_(data), size_(std::min<std::size_t>(size, std::numeric_limits<std::int32_t>::max())), held_(size_) {}
+    // Over a file read a window at a time. A file cut while it is read ends
+    // where it now ends, as if it had been that short from the start.
+    explicit ChunkStream(platform::FileWindow& file)
+        : data_(nullptr), size_(std::min<std::size_t>(file.size(), std::numeric_limits<std::int32_t>::max())), file_(&file) {}
 
     // The position, or -1 once a read has failed.
     std::int64_t tell() const { return failed_ ? -1 : static_cast<std::int64_t>(pos_); }
@@ -63,11 +55,13 @@ public:
 
     // Copies `n` bytes to `out`; false, failed and at the end when fewer remain.
     bool read(void* out, std::size_t n) {
-        if (failed_ || n > remaining()) {
+        if (n == 0 && !failed_) return true;
+        const unsigned char* bytes = failed_ || n > remaining() ? nullptr : at(n);
+        if (bytes == nullptr) {
             fail();
             return false;
         }
-        std::memcpy(out, data_ + pos_, n);
+        std::memcpy(out, bytes, n);
         advance(n);
         return true;
     }
@@ -88,26 +82,31 @@ public:
 
     // The next byte, or -1 (and failed) at the end.
     int byte() {
-        if (failed_ || pos_ == size_) {
+        const unsigned char* c = failed_ || pos_ == size_ ? nullptr : at(1);
+        if (c == nullptr) {
             fail();
             return -1;
         }
-        const unsigned char c = data_[pos_];
         advance(1);
-        return c;
+        return *c;
     }
 
     // The bytes of up to `count` records of `recordSize` bytes: all of them
     // when they fit, otherwise the whole records that remain, after which the
-    // stream is failed. Callers divide the span's size by `recordSize`.
+    // stream is failed. Callers divide the span's size by `recordSize`. The
+    // view holds until the stream's next read.
     std::span<const unsigned char> records(std::size_t count, std::size_t recordSize) {
         if (failed_) return {};
-        const std::size_t fit = remaining() / recordSize;
-        const std::size_t taken = std::min(count, fit);
-        const std::span<const unsigned char> view(data_ + pos_, taken * recordSize);
-        advance(taken * recordSize);
-        if (taken < count) fail();
-        return view;
+        // A file found shorter than its size shortens the stream: once more.
+        for (;;) {
+            const std::size_t taken = std::min(count, remaining() / recordSize);
+            const unsigned char* bytes = taken == 0 ? nullptr : at(taken * recordSize);
+            if (bytes == nullptr && taken > 0) continue;
+            const std::span<const unsigned char> view(bytes, taken * recordSize);
+            advance(taken * recordSize);
+            if (taken < count) fail();
+            return view;
+        }
     }
 
     // How deeply the walk has nested on this stream; the walk keeps it so that
@@ -115,6 +114,19 @@ public:
     int depth = 0;
 
 private:
+    // The `n` bytes from the position on, n > 0 and within size_; null when
+    // the file turns out to end sooner, which then becomes the stream's end.
+    const unsigned char* at(std::size_t n) {
+        if (pos_ >= start_ && pos_ + n <= start_ + held_) return data_ + (pos_ - start_);
+        if (file_ == nullptr) return nullptr;
+        const std::span<const unsigned char> view = file_->bytes(pos_, std::max(n, kReadAhead));
+        data_ = view.data();
+        start_ = pos_;
+        held_ = view.size();
+        if (held_ >= n) return data_;
+        size_ = pos_ + held_;
+        return nullptr;
+    }
     void advance(std::size_t n) {
         pos_ += n;
         furthest_ = std::max(furthest_, pos_);
@@ -123,15 +135,19 @@ private:
         failed_ = true;
         eof_ = true;
         pos_ = size_;
-        furthest_ = size_;
+        furthest_ = std::max(furthest_, size_);
     }
 
-    const unsigned char* data_;
+    // A window asked for holds at least this much, so that small reads do
+    // not each go to the file.
+    static constexpr std::size_t kReadAhead = std::size_t{64} << 10;
+
+    const unsigned char* data_;  // the bytes from start_ on, held_ of them
     std::size_t size_;
+    std::size_t start_ = 0, held_ = 0;
     std::size_t pos_ = 0;
     std::size_t furthest_ = 0;
-    const platform::FileBytes* file_ = nullptr;
-    std::size_t released_ = 0;
+    platform::FileWindow* file_ = nullptr;
     bool failed_ = false;
     bool eof_ = false;
 };

@@ -95,7 +95,6 @@ void readObject(Model3DS& model, ChunkStream& stream, const Chunk& chunk) {
         model.meshes.push_back(std::move(*model.currentMesh));
         model.currentMesh.reset();
     }
-    stream.releaseRead();
 }
 
 // Model axes are (x, z, -y) of the file, scaled; every vertex widens the box.

@@ -8,7 +8,7 @@
 #include "model/chunk_stream.h"
 #include "model/model_types.h"
 #include "platform/console.h"
-#include "platform/file_bytes.h"
+#include "platform/file_window.h"
 #include "texture/model_maps.h"
 
 namespace {
@@ -33,15 +33,15 @@ void splitPath(Model3DS& model, const std::string& path) {
     model.name = path.substr(nameStart);
 }
 
-// Everything between reading the file and letting its bytes go, which
-// happens on return, whichever way the load ends.
+// Everything between opening the file and closing it, which happens on
+// return, whichever way the load ends.
 Outcome load(Model3DS& model, const std::string& path) {
-    const platform::FileBytes file(path);
+    platform::FileWindow file(path);
     switch (file.status()) {
-        case platform::FileBytes::Status::Read: break;
-        case platform::FileBytes::Status::Empty: return Outcome::Empty;
-        case platform::FileBytes::Status::OpenFailed:
-        case platform::FileBytes::Status::ReadFailed: return Outcome::CouldNotOpen;
+        case platform::FileWindow::Status::Read: break;
+        case platform::FileWindow::Status::Empty: return Outcome::Empty;
+        case platform::FileWindow::Status::OpenFailed:
+        case platform::FileWindow::Status::ReadFailed: return Outcome::CouldNotOpen;
     }
     splitPath(model, path);
 

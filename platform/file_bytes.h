@@ -41,12 +41,6 @@ public:
     const unsigned char* data() const { return status_ == Status::Read ? data_ : nullptr; }
     std::size_t size() const { return status_ == Status::Read ? size_ : 0; }
 
-    // Hands the memory of the bytes [from, to) back to the system, page by
-    // whole page: a reader that will never read them again keeps its memory
-    // to what it still needs. Bytes in released pages read as zeros, or as
-    // they were, afterwards.
-    void release(std::size_t from, std::size_t to) const;
-
 private:
     Status status_ = Status::OpenFailed;
     unsigned char* data_ = nullptr;

@@ -77,16 +77,6 @@ FileBytes::FileBytes(const std::string& path, std::size_t most) {
     close(fd);
 }
 
-void FileBytes::release(std::size_t from, std::size_t to) const {
-    if (data() == nullptr || from >= std::min(to, size_)) return;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(data_);
-    const std::uintptr_t first = (start + from + page - 1) / page * page;
-    const std::uintptr_t last = (start + std::min(to, size_)) / page * page;
-    // Private anonymous pages: dropped ones come back as zeros when touched.
-    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
-}
-
 FileBytes::~FileBytes() {
     if (data_ != nullptr) munmap(data_, reserved_);
 }

@@ -65,23 +65,6 @@ FileBytes::FileBytes(const std::string& path, std::size_t most) {
     CloseHandle(file);
 }
 
-void FileBytes::release(std::size_t from, std::size_t to) const {
-    if (data() == nullptr || from >= std::min(to, size_)) return;
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    const std::uintptr_t page = info.dwPageSize;
-    const auto start = reinterpret_cast<std::uintptr_t>(data_);
-    const std::uintptr_t first = (start + from + page - 1) / page * page;
-    const std::uintptr_t last = (start + std::min(to, size_)) / page * page;
-    if (first >= last) return;
-    // The contents are of no more interest (the system may drop the pages
-    // instead of writing them out), and they leave the working set; on pages
-    // that are not locked VirtualUnlock reports ERROR_NOT_LOCKED, which is
-    // what is meant. The pages stay readable.
-    VirtualAlloc(reinterpret_cast<void*>(first), last - first, MEM_RESET, PAGE_READWRITE);
-    VirtualUnlock(reinterpret_cast<void*>(first), last - first);
-}
-
 FileBytes::~FileBytes() {
     if (data_ != nullptr) VirtualFree(data_, 0, MEM_RELEASE);
 }

@@ -5,8 +5,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
+#include "model/chunk_stream.h"
+#include "platform/file_window.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/gl_context.h"
 #include "tools/writers/image_writer.h"
@@ -373,3 +377,29 @@ TEST(ChunkWalkLists, GeneratedGridModelRoundTrips) {
 }
 
 }  // namespace
+
+// Over a file read a window at a time: lists come out whole across the
+// windows' edges, and a file cut after it was opened ends where it now ends,
+// lists giving the whole records left there, as if it had been that short.
+TEST(ChunkStreamOverAFile, ReadsAcrossWindowsAndEndsWhereACutFileEnds) {
+    constexpr std::size_t kWindow = platform::FileWindow::kWindowBytes;
+    Bytes bytes(3 * kWindow);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i % 251);
+    TempDir dir;
+    const std::string path = dir.write("large.3ds", bytes);
+    platform::FileWindow file(path);
+    ASSERT_EQ(file.status(), platform::FileWindow::Status::Read);
+    std::filesystem::resize_file(path, 2 * kWindow + 10);  // cut after opening
+    ChunkStream stream(file);
+    EXPECT_EQ(stream.size(), 3 * kWindow);
+    stream.seek(static_cast<std::int64_t>(kWindow - 5));
+    const auto across = stream.records(4, 3);  // over the first window's edge
+    ASSERT_EQ(across.size(), 12u);
+    EXPECT_TRUE(std::equal(across.begin(), across.end(), bytes.begin() + static_cast<std::ptrdiff_t>(kWindow - 5)));
+    stream.seek(static_cast<std::int64_t>(2 * kWindow - 4));
+    const auto cut = stream.records(100, 4);  // 14 bytes left: three whole records
+    ASSERT_EQ(cut.size(), 12u);
+    EXPECT_TRUE(std::equal(cut.begin(), cut.end(), bytes.begin() + static_cast<std::ptrdiff_t>(2 * kWindow - 4)));
+    EXPECT_TRUE(stream.failed());
+    EXPECT_EQ(stream.size(), 2 * kWindow + 10);
+}

@@ -1,4 +1,5 @@
 #include "platform/file_bytes.h"
+#include "platform/file_window.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,10 @@ TEST(FileBytes, TellsTheFailuresApart) {
         EXPECT_EQ(file.status(), c.status) << c.path;
         EXPECT_EQ(file.data(), nullptr) << c.path;
         EXPECT_EQ(file.size(), 0u) << c.path;
+        platform::FileWindow window(c.path);
+        EXPECT_EQ(window.status(), c.status) << c.path << " read a window at a time";
+        EXPECT_EQ(window.size(), 0u) << c.path;
+        EXPECT_TRUE(window.bytes(0, 1).empty()) << c.path;
     }
 }
 
@@ -81,6 +86,8 @@ TEST(FileBytes, RefusesAtOnceWhatIsNotAFileOnDisk) {
         };
         auto opening = std::async(std::launch::async, [&entry] {
             const platform::FileBytes file(entry.path);
+            const platform::FileWindow window(entry.path);
+            EXPECT_EQ(window.status(), Status::OpenFailed) << entry.what << " read a window at a time";
             return Seen{file.status(), file.data(), file.size()};
         });
         if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
@@ -111,26 +118,48 @@ TEST(FileBytes, KeepsTheBytesReadWhenTheFileIsCutAfterwards) {
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), file.data())) << "written again";
 }
 
-// A release hands back whole pages inside the range only: every byte before
-// and after it stays, whatever the range (none of it page-aligned, reaching
-// past the end, empty the wrong way round).
-TEST(FileBytes, ReleaseLeavesTheBytesOutsideItsRange) {
+// A window at a time: any run of bytes asked for comes back as the file
+// holds it, across the windows' edges, back to where a window was before,
+// longer than a window, and cut short at the file's end.
+TEST(FileWindow, GivesEveryRunOfBytesAsTheFileHoldsIt) {
     TempDir dir;
-    writers::Bytes bytes(5 * 65536 + 123);  // whole pages of every usual size, and a part page
+    constexpr std::size_t kWindow = platform::FileWindow::kWindowBytes;
+    writers::Bytes bytes(2 * kWindow + 12345);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
     const std::string path = dir.write("large.3ds", bytes);
     const std::size_t n = bytes.size();
+    platform::FileWindow file(path);
+    ASSERT_EQ(file.status(), Status::Read);
+    ASSERT_EQ(file.size(), n);
     const struct {
-        std::size_t from, to;
-    } ranges[] = {{0, n}, {1, n - 1}, {n / 3, n / 2}, {4095, 4096 + 4097}, {100, n + 1000000}, {n, 0}, {n, n + 4096}};
-    for (const auto& range : ranges) {
-        const platform::FileBytes file(path);
-        ASSERT_EQ(file.size(), n);
-        file.release(range.from, range.to);
-        const std::size_t from = std::min(range.from, n), to = std::max(from, std::min(range.to, n));
-        EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + from, file.data())) << range.from << ".." << range.to;
-        EXPECT_TRUE(std::equal(bytes.begin() + to, bytes.end(), file.data() + to)) << range.from << ".." << range.to;
+        std::size_t from, count, expected;
+    } runs[] = {{0, 6, 6},         {kWindow - 3, 10, 10},  {5, 100, 100},          {kWindow + 1, kWindow + 100, kWindow + 100},
+                {n - 4, 4, 4},     {n - 4, 100, 4},        {n, 1, 0},              {n + 10, 1, 0},
+                {0, 3 * kWindow, n}, {kWindow, 0, 0}};
+    for (const auto& run : runs) {
+        const std::span<const unsigned char> got = file.bytes(run.from, run.count);
+        ASSERT_EQ(got.size(), run.expected) << run.from << " + " << run.count;
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + static_cast<std::ptrdiff_t>(run.from)))
+            << run.from << " + " << run.count;
     }
+}
+
+// Cut after its size was taken, a file gives what it still holds: the
+// window read at opening as it was, bytes past the new end none.
+TEST(FileWindow, AFileCutWhileReadEndsWhereItNowEnds) {
+    TempDir dir;
+    constexpr std::size_t kWindow = platform::FileWindow::kWindowBytes;
+    writers::Bytes bytes(3 * kWindow);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i / 3);
+    const std::string path = dir.write("large.3ds", bytes);
+    platform::FileWindow file(path);
+    ASSERT_EQ(file.status(), Status::Read);
+    std::filesystem::resize_file(path, kWindow + 1000);
+    const std::span<const unsigned char> first = file.bytes(10, 20);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), bytes.begin() + 10));
+    EXPECT_EQ(file.bytes(kWindow, 5000).size(), 1000u);
+    EXPECT_TRUE(file.bytes(2 * kWindow, 10).empty());
+    EXPECT_EQ(file.size(), 3 * kWindow);  // as taken at opening
 }
 
 TEST(FileBytes, ReadsNoMoreThanItIsAsked) {
