@@ -196,9 +196,13 @@ struct FaceBlock {
 
 // triangleGeometry's float path without branches, for the triangles of a
 // block; those out of its range are marked and their results left unused.
-void blockGeometry(FaceBlock& t, std::size_t count) {
+// Always the whole block, past the last triangle of a mesh too (what is
+// left there from the block before is computed and never read): with a
+// count known when compiling, the loop becomes vector instructions at -O2
+// as well as at -O3.
+void blockGeometry(FaceBlock& t) {
     constexpr float kLow = 1e-14f, kHigh = 1e14f;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < kBlock; ++i) {
         const float abx = t.bx[i] - t.ax[i], aby = t.by[i] - t.ay[i], abz = t.bz[i] - t.az[i];
         const float acx = t.cx[i] - t.ax[i], acy = t.cy[i] - t.ay[i], acz = t.cz[i] - t.az[i];
         const float bcx = t.cx[i] - t.bx[i], bcy = t.cy[i] - t.by[i], bcz = t.cz[i] - t.bz[i];
@@ -323,7 +327,7 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
             block.bx[i] = b[0], block.by[i] = b[1], block.bz[i] = b[2];
             block.cx[i] = c[0], block.cy[i] = c[1], block.cz[i] = c[2];
         }
-        blockGeometry(block, count);
+        blockGeometry(block);
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t f = start + i;
             const std::uint16_t* corner = faces.data() + 3 * f;
