@@ -165,14 +165,20 @@ void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& ta
     for (std::size_t v = n; v < all; ++v) number[v] = count++;
 }
 
-// One mask's running sum at one position. Each position has a first slot of
-// its own (mask 0 while no face has reached it); further masks there are
+// One mask's running sums at one position: the faces' normals weighted by
+// their angles there, and the angles. Four floats side by side, added to as
+// one vector.
+struct alignas(16) Sum {
+    float x, y, z, weight;
+};
+// Each position has a first slot of its own: its mask (0 while no face has
+// reached it) in one array and its sums in another, so that the corner loop
+// reads four bytes and sixteen per corner. Further masks at a position are
 // chained from it through slots kept apart.
-struct Slot {
+struct ExtraSlot {
     std::uint32_t mask;
     std::uint32_t next;
-    float x, y, z;
-    float weight;  // the angles summed
+    Sum sum;
 };
 
 // The triangles of a block side by side, one array per coordinate, so that
@@ -183,6 +189,7 @@ struct FaceBlock {
     float nx[kBlock], ny[kBlock], nz[kBlock], angleA[kBlock], angleB[kBlock], angleC[kBlock];
     std::int32_t inRange[kBlock];  // nonzero where the results hold; the others go through triangleGeometry
     bool usable[kBlock];           // every corner inside the vertex list
+    std::uint32_t mask[kBlock];    // the groups the triangle is smooth in; 0 for its own normal at its corners
 };
 
 // fastAcos in float without branches.
@@ -239,39 +246,83 @@ constexpr float kCancelled = 1e-5f;
 struct Scratch {
     std::vector<HashEntry> hashTable;
     std::vector<std::uint32_t> position;
-    std::vector<Slot> slots, extra;
+    std::vector<std::uint32_t> firstMask;  // per position
+    std::vector<Sum> firstSum;             // per position, valid once its mask is not 0
+    std::vector<std::uint32_t> chain;      // per position, its first slot kept apart; filled when one is made
+    std::vector<ExtraSlot> extra;
     std::vector<std::uint8_t> cancelled;
     FaceBlock block;
 };
 thread_local Scratch scratch;
 
+// `to` += `w` × (unit, 1), in the order the scalar code would add.
+[[gnu::always_inline]] inline void addWeighted(Sum& to, const float unit[4], float w) {
+    to.x += w * unit[0];
+    to.y += w * unit[1];
+    to.z += w * unit[2];
+    to.weight += w * unit[3];
+}
+
+// A mask other than a position's first: its slot kept apart, made when new;
+// the slot's number counts after the first slots.
+[[gnu::noinline]] std::uint32_t addToExtraSlot(Scratch& work, std::uint32_t positionCount, std::uint32_t p,
+                                               std::uint32_t mask, const float unit[4], float w) {
+    if (work.chain.empty()) work.chain.assign(positionCount, kNone);
+    std::uint32_t s = work.chain[p];
+    while (s != kNone && work.extra[s].mask != mask) s = work.extra[s].next;
+    if (s == kNone) {
+        s = static_cast<std::uint32_t>(work.extra.size());
+        work.extra.push_back({mask, work.chain[p], {0.0f, 0.0f, 0.0f, 0.0f}});
+        work.chain[p] = s;
+    }
+    addWeighted(work.extra[s].sum, unit, w);
+    return positionCount + s;
+}
+
+// The first slots, where nearly every corner adds to.
+struct FirstSlots {
+    std::uint32_t* mask;
+    Sum* sum;
+    std::uint32_t count;  // positions
+};
+
 // Adds a face's weighted normal to the slot of `mask` at position `p`; the
 // slot's number, first slots before those kept apart.
-[[gnu::always_inline]] inline std::uint32_t addToSlot(std::vector<Slot>& slots, std::vector<Slot>& extra,
-                                                      std::uint32_t p, std::uint32_t mask, const float unit[3],
-                                                      float w) {
-    Slot* slot = &slots[p];
-    std::uint32_t number = p;
-    if (slot->mask != mask) {
-        if (slot->mask == 0) {
-            slot->mask = mask;
-        } else {
-            std::uint32_t s = slot->next;
-            while (s != kNone && extra[s].mask != mask) s = extra[s].next;
-            if (s == kNone) {
-                s = static_cast<std::uint32_t>(extra.size());
-                extra.push_back({mask, slot->next, 0.0f, 0.0f, 0.0f, 0.0f});
-                slot->next = s;
-            }
-            slot = &extra[s];
-            number = static_cast<std::uint32_t>(slots.size()) + s;
+[[gnu::always_inline]] inline std::uint32_t addToSlot(FirstSlots first, Scratch& work, std::uint32_t p,
+                                                      std::uint32_t mask, const float unit[4], float w) {
+    const std::uint32_t firstMask = first.mask[p];
+    if (firstMask == mask) {
+        addWeighted(first.sum[p], unit, w);
+        return p;
+    }
+    if (firstMask == 0) {
+        first.mask[p] = mask;
+        first.sum[p] = {w * unit[0], w * unit[1], w * unit[2], w * unit[3]};
+        return p;
+    }
+    return addToExtraSlot(work, first.count, p, mask, unit, w);
+}
+
+// The block's usual triangles from `i` on: smooth, with their geometry from
+// the block. Each corner's sum taken and its entry written (`base` plus the
+// slot's number). Stops at the first other triangle; its index, or `count`.
+template <bool kOwnPositions>
+std::size_t addUsualTriangles(const FaceBlock& block, std::size_t i, std::size_t count, const std::uint16_t* faces,
+                              std::uint32_t* cornerOut, const std::uint32_t* position, FirstSlots first,
+                              Scratch& work, std::uint32_t base) {
+    for (; i < count; ++i) {
+        const std::uint32_t mask = block.mask[i];
+        if (!block.inRange[i] || mask == 0) [[unlikely]]
+            break;
+        const std::uint16_t* corner = faces + 3 * i;
+        const float unit[4] = {block.nx[i], block.ny[i], block.nz[i], 1.0f};
+        const float angle[3] = {block.angleA[i], block.angleB[i], block.angleC[i]};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t p = kOwnPositions ? std::uint32_t{corner[k]} : position[corner[k]];
+            cornerOut[3 * i + k] = base + addToSlot(first, work, p, mask, unit, angle[k]);
         }
     }
-    slot->x += w * unit[0];
-    slot->y += w * unit[1];
-    slot->z += w * unit[2];
-    slot->weight += w;
-    return number;
+    return i;
 }
 
 }  // namespace
@@ -293,15 +344,19 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
     bool anySmooth = false;
     for (std::size_t f = 0; f < faceCount && !anySmooth; ++f) anySmooth = smooth(f);
 
+    Scratch& work = scratch;  // one look-up of the thread's copy
     std::uint32_t positionCount = 0;
-    std::vector<std::uint32_t>& position = scratch.position;
-    std::vector<Slot>& slots = scratch.slots;
-    std::vector<Slot>& extra = scratch.extra;
+    std::vector<std::uint32_t>& position = work.position;
+    std::vector<std::uint32_t>& firstMask = work.firstMask;
+    std::vector<Sum>& firstSum = work.firstSum;
+    std::vector<ExtraSlot>& extra = work.extra;
     extra.clear();
-    slots.clear();
+    work.chain.clear();
+    firstMask.clear();
     if (anySmooth) {
-        positionNumbers(vertices, scratch.hashTable, position, positionCount);
-        slots.assign(positionCount, Slot{0, kNone, 0.0f, 0.0f, 0.0f, 0.0f});
+        positionNumbers(vertices, work.hashTable, position, positionCount);
+        firstMask.assign(positionCount, 0);
+        if (firstSum.size() < positionCount) firstSum.resize(positionCount);
     }
     // When every vertex has a position of its own (the usual case), the
     // vertex number is the position's number and the lookup is skipped.
@@ -312,13 +367,48 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
     out.table.resize(3 * faceCount);
 
     const float* v = vertices.data();
-    FaceBlock& block = scratch.block;
+    FaceBlock& block = work.block;
+    const FirstSlots first{firstMask.data(), firstSum.data(), positionCount};
+    const std::size_t maskedEnd = std::min(masks.size(), faceCount), flatEnd = std::min(flat.size(), faceCount);
+    // A triangle of the block whose geometry the block could not give, or
+    // that is not smooth: its corners' entries, and its sums if it is smooth.
+    auto otherTriangle = [&](std::size_t i, std::size_t f) {
+        const std::uint16_t* corner = faces.data() + 3 * f;
+        std::uint32_t* cornerOut = out.corners.data() + 3 * f;
+        float* own = out.table.data() + 3 * f;
+        const std::uint32_t mask = block.mask[i];
+        float unit[4] = {0.0f, 0.0f, 0.0f, 1.0f}, angle[3];
+        bool drawn = block.usable[i];
+        if (drawn && block.inRange[i]) {
+            unit[0] = block.nx[i], unit[1] = block.ny[i], unit[2] = block.nz[i];
+        } else if (drawn) {
+            drawn = triangleGeometry(v + 3 * std::size_t{corner[0]}, v + 3 * std::size_t{corner[1]},
+                                     v + 3 * std::size_t{corner[2]}, unit, angle, mask != 0);
+        }
+        if (!drawn) {
+            cornerOut[0] = cornerOut[1] = cornerOut[2] = kNoNormal;
+            own[0] = own[1] = own[2] = 0.0f;
+            return;
+        }
+        if (mask == 0) {
+            cornerOut[0] = cornerOut[1] = cornerOut[2] = static_cast<std::uint32_t>(f);
+            own[0] = unit[0], own[1] = unit[1], own[2] = unit[2];
+            return;
+        }
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t p = ownPositions ? std::uint32_t{corner[k]} : position[corner[k]];
+            cornerOut[k] = static_cast<std::uint32_t>(base + addToSlot(first, work, p, mask, unit, angle[k]));
+        }
+    };
     for (std::size_t start = 0; start < faceCount; start += kBlock) {
         const std::size_t count = std::min(kBlock, faceCount - start);
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint16_t* corner = faces.data() + 3 * (start + i);
+            const std::size_t f = start + i;
+            const std::uint16_t* corner = faces.data() + 3 * f;
             const bool usable = corner[0] < vertexCount && corner[1] < vertexCount && corner[2] < vertexCount;
             block.usable[i] = usable;
+            const std::uint32_t mask = f < maskedEnd ? masks[f] : 0;
+            block.mask[i] = f < flatEnd && flat[f] ? 0 : mask;
             const float zero[3] = {0.0f, 0.0f, 0.0f};
             const float* a = usable ? v + 3 * std::size_t{corner[0]} : zero;
             const float* b = usable ? v + 3 * std::size_t{corner[1]} : zero;
@@ -328,49 +418,27 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
             block.cx[i] = c[0], block.cy[i] = c[1], block.cz[i] = c[2];
         }
         blockGeometry(block);
+        // The usual triangles in runs; between them the others, in order,
+        // so that the sums are added up as one triangle after another.
+        const std::uint16_t* blockFaces = faces.data() + 3 * start;
+        std::uint32_t* blockCorners = out.corners.data() + 3 * start;
+        const auto entryBase = static_cast<std::uint32_t>(base);
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t f = start + i;
-            const std::uint16_t* corner = faces.data() + 3 * f;
-            std::uint32_t* cornerOut = out.corners.data() + 3 * f;
-            // A smooth triangle's own entry is left as it is: only a sum
-            // that cancels out needs it, and then it is computed below.
-            float* own = out.table.data() + 3 * f;
-            const bool smoothFace = smooth(f);
-            float unit[3], angle[3];
-            bool drawn = block.usable[i];
-            if (drawn && block.inRange[i]) {
-                unit[0] = block.nx[i], unit[1] = block.ny[i], unit[2] = block.nz[i];
-                angle[0] = block.angleA[i], angle[1] = block.angleB[i], angle[2] = block.angleC[i];
-            } else if (drawn) {
-                drawn = triangleGeometry(v + 3 * std::size_t{corner[0]}, v + 3 * std::size_t{corner[1]},
-                                         v + 3 * std::size_t{corner[2]}, unit, angle, smoothFace);
-            }
-            if (!drawn) {
-                cornerOut[0] = cornerOut[1] = cornerOut[2] = kNoNormal;
-                own[0] = own[1] = own[2] = 0.0f;
-                continue;
-            }
-            if (!smoothFace) {
-                cornerOut[0] = cornerOut[1] = cornerOut[2] = static_cast<std::uint32_t>(f);
-                own[0] = unit[0], own[1] = unit[1], own[2] = unit[2];
-                continue;
-            }
-            const std::uint32_t mask = masks[f];
-            for (std::size_t k = 0; k < 3; ++k) {
-                const std::uint32_t p = ownPositions ? std::uint32_t{corner[k]} : position[corner[k]];
-                cornerOut[k] = static_cast<std::uint32_t>(base + addToSlot(slots, extra, p, mask, unit, angle[k]));
-            }
+            i = ownPositions ? addUsualTriangles<true>(block, i, count, blockFaces, blockCorners, position.data(), first,
+                                                       work, entryBase)
+                             : addUsualTriangles<false>(block, i, count, blockFaces, blockCorners, position.data(),
+                                                        first, work, entryBase);
+            if (i < count) otherTriangle(i, start + i);
         }
     }
-    if (slots.empty()) return;
+    if (firstMask.empty()) return;
 
     // Each slot's normal: its own sum plus those of the other masks at its
     // position that share a bit with it.
-    const std::size_t slotCount = slots.size() + extra.size();
+    const std::size_t slotCount = positionCount + extra.size();
     out.table.resize(3 * (base + slotCount));
-    std::vector<std::uint8_t>& cancelled = scratch.cancelled;  // per slot, filled when one is
+    std::vector<std::uint8_t>& cancelled = work.cancelled;  // per slot, filled when one is
     cancelled.clear();
-    auto slotAt = [&](std::uint32_t s) -> const Slot& { return s < positionCount ? slots[s] : extra[s - positionCount]; };
     auto write = [&](std::uint32_t s, float x, float y, float z, float weight) {
         float* n = out.table.data() + 3 * (base + s);
         const float length = std::sqrt(x * x + y * y + z * z);
@@ -385,27 +453,39 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
         n[1] = y * inverse;
         n[2] = z * inverse;
     };
+    const std::vector<std::uint32_t>& chain = work.chain;
     for (std::uint32_t p = 0; p < positionCount; ++p) {
-        const Slot& head = slots[p];
-        if (head.next == kNone) {  // one mask, or none
-            if (head.mask == 0) {
-                float* n = out.table.data() + 3 * (base + p);
-                n[0] = n[1] = n[2] = 0.0f;
-            } else {
-                write(p, head.x, head.y, head.z, head.weight);
-            }
+        const std::uint32_t mask = firstMask[p];
+        if (mask == 0) continue;  // no smooth corner here takes the entry
+        const Sum& sum = firstSum[p];
+        if (chain.empty() || chain[p] == kNone) {  // one mask
+            write(p, sum.x, sum.y, sum.z, sum.weight);
             continue;
         }
-        for (std::uint32_t s = p; s != kNone; s = slotAt(s).next == kNone ? kNone : positionCount + slotAt(s).next) {
-            const Slot& own = slotAt(s);
-            float x = own.x, y = own.y, z = own.z, weight = own.weight;
-            for (std::uint32_t t = p; t != kNone;
-                 t = slotAt(t).next == kNone ? kNone : positionCount + slotAt(t).next) {
-                const Slot& other = slotAt(t);
-                if (t == s || (other.mask & own.mask) == 0) continue;
-                x += other.x, y += other.y, z += other.z, weight += other.weight;
+        // The first slot, then those kept apart: each with every other that
+        // shares a bit with it.
+        struct Entry {
+            std::uint32_t number, mask;
+            const Sum* sum;
+        };
+        auto entryAt = [&](std::uint32_t e) -> Entry {
+            return e == kNone ? Entry{p, mask, &sum} : Entry{positionCount + e, extra[e].mask, &extra[e].sum};
+        };
+        auto after = [&](std::uint32_t e) { return e == kNone ? chain[p] : extra[e].next; };
+        constexpr std::uint32_t kEnd = kNone - 1;  // kNone stands for the first slot here
+        auto step = [&](std::uint32_t e) {
+            const std::uint32_t n = after(e);
+            return n == kNone ? kEnd : n;
+        };
+        for (std::uint32_t e = kNone; e != kEnd; e = step(e)) {
+            const Entry own = entryAt(e);
+            float x = own.sum->x, y = own.sum->y, z = own.sum->z, weight = own.sum->weight;
+            for (std::uint32_t t = kNone; t != kEnd; t = step(t)) {
+                const Entry other = entryAt(t);
+                if (t == e || (other.mask & own.mask) == 0) continue;
+                x += other.sum->x, y += other.sum->y, z += other.sum->z, weight += other.sum->weight;
             }
-            write(s, x, y, z, weight);
+            write(own.number, x, y, z, weight);
         }
     }
     if (!cancelled.empty()) {
