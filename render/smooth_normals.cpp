@@ -2,6 +2,10 @@
 // position are summed once for each distinct group mask among them, and every
 // corner with that mask at that position takes the same sum. Most positions
 // have a single mask, so the cost stays close to one pass over the corners.
+// The sums are first taken per vertex number, which needs no look-up per
+// corner; only then are the vertices the smooth corners use compared by
+// their coordinates, and the sums of vertices at one position (an exporter's
+// split for texture coordinates) gathered into the first of them.
 // The triangles' normals and corner angles are computed a block at a time
 // from their coordinates laid side by side, which the compiler turns into
 // vector instructions; the few outside float's comfortable range are done
@@ -100,31 +104,30 @@ bool triangleGeometry(const float* a, const float* b, const float* c, float unit
 // Adding +0 turns -0 into +0 and leaves every other number as it is.
 std::uint32_t coordinateBits(float f) { return std::bit_cast<std::uint32_t>(f + 0.0f); }
 
-// A number per distinct position: vertices with equal coordinates share it.
+// Which of the `used` vertices (in increasing order) share a position: for
+// each, the first of them with the same coordinates, in `first`. False, with
+// `first` left as it is, when each has a position of its own (the usual case).
 // Open addressing over a power-of-two table at most half full, indexed by the
 // top bits of a multiplicative hash (coordinates that are small whole numbers
 // have nothing but zeros in their low bits). An entry is four bytes, the
 // vertex number plus one (0: empty) in its low bits and some of the hash's
 // low bits above, so a probe past another position rarely has to look at
 // that position's coordinates, and the table of a mesh of 65,535 vertices
-// stays within the processor's nearer caches. Only the first 65,536
-// vertices can be named by a triangle; any beyond have positions of their own.
+// stays within the processor's nearer caches.
 using HashEntry = std::uint32_t;
 constexpr int kVertexBits = 17;
 constexpr std::uint32_t kVertexPart = (1u << kVertexBits) - 1;
 
-void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& table, std::vector<std::uint32_t>& number,
-                     std::uint32_t& count) {
-    const std::size_t all = vertices.size() / 3;
-    const std::size_t n = std::min<std::size_t>(all, 65536);
+bool sharedPositions(std::span<const float> vertices, std::span<const std::uint32_t> used,
+                     std::vector<HashEntry>& table, std::vector<std::uint32_t>& first) {
+    const std::size_t n = used.size();
     int bits = 4;
     while ((std::size_t{1} << bits) < 2 * n) ++bits;
     const std::size_t mask = (std::size_t{1} << bits) - 1;
     table.assign(mask + 1, 0);
-    number.resize(all);
-    count = 0;
-    auto hashOf = [&](std::size_t v) {
-        const float* p = vertices.data() + 3 * v;
+    bool shared = false;
+    auto hashOf = [&](std::size_t i) {
+        const float* p = vertices.data() + 3 * std::size_t{used[i]};
         const std::uint64_t key = ((std::uint64_t{coordinateBits(p[0])} << 32) | coordinateBits(p[1])) ^
                                   (std::uint64_t{coordinateBits(p[2])} * 0xC2B2AE3D27D4EB4Full);
         return key * 0x9E3779B97F4A7C15ull;
@@ -133,48 +136,54 @@ void positionNumbers(std::span<const float> vertices, std::vector<HashEntry>& ta
     // few vertices ahead.
     constexpr std::size_t kAhead = 16;
     std::uint64_t ahead[kAhead];
-    for (std::size_t v = 0; v < std::min(n, kAhead); ++v) {
-        ahead[v] = hashOf(v);
-        __builtin_prefetch(&table[static_cast<std::size_t>(ahead[v] >> (64 - bits))]);
+    for (std::size_t i = 0; i < std::min(n, kAhead); ++i) {
+        ahead[i] = hashOf(i);
+        __builtin_prefetch(&table[static_cast<std::size_t>(ahead[i] >> (64 - bits))]);
     }
-    for (std::size_t v = 0; v < n; ++v) {
-        const float* p = vertices.data() + 3 * v;
-        const std::uint64_t hash = ahead[v % kAhead];
-        if (v + kAhead < n) {
-            const std::uint64_t later = hashOf(v + kAhead);
-            ahead[v % kAhead] = later;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t v = used[i];
+        const float* p = vertices.data() + 3 * std::size_t{v};
+        const std::uint64_t hash = ahead[i % kAhead];
+        if (i + kAhead < n) {
+            const std::uint64_t later = hashOf(i + kAhead);
+            ahead[i % kAhead] = later;
             __builtin_prefetch(&table[static_cast<std::size_t>(later >> (64 - bits))]);
         }
         const auto check = static_cast<std::uint32_t>(hash) & ~kVertexPart;
         for (std::size_t h = static_cast<std::size_t>(hash >> (64 - bits));; h = (h + 1) & mask) {
             const HashEntry entry = table[h];
             if (entry == 0) {
-                table[h] = check | static_cast<std::uint32_t>(v + 1);
-                number[v] = count++;
+                table[h] = check | (v + 1);
+                if (shared) first[v] = v;
                 break;
             }
             if ((entry & ~kVertexPart) != check) continue;
-            const std::size_t other = (entry & kVertexPart) - 1;
-            const float* q = vertices.data() + 3 * other;
+            const std::uint32_t other = (entry & kVertexPart) - 1;
+            const float* q = vertices.data() + 3 * std::size_t{other};
             if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) {
-                number[v] = number[other];
+                if (!shared) {  // the first shared position: those before have their own
+                    shared = true;
+                    if (first.size() < std::size_t{used.back()} + 1) first.resize(std::size_t{used.back()} + 1);
+                    for (std::size_t j = 0; j < i; ++j) first[used[j]] = used[j];
+                }
+                first[v] = first[other];
                 break;
             }
         }
     }
-    for (std::size_t v = n; v < all; ++v) number[v] = count++;
+    return shared;
 }
 
-// One mask's running sums at one position: the faces' normals weighted by
+// One mask's running sums at one vertex: the faces' normals weighted by
 // their angles there, and the angles. Four floats side by side, added to as
 // one vector.
 struct alignas(16) Sum {
     float x, y, z, weight;
 };
-// Each position has a first slot of its own: its mask (0 while no face has
-// reached it) in one array and its sums in another, so that the corner loop
-// reads four bytes and sixteen per corner. Further masks at a position are
-// chained from it through slots kept apart.
+// Each vertex has a first slot of its own: its mask (0 while no smooth
+// corner has reached it) in one array and its sums in another, so that the
+// corner loop reads four bytes and sixteen per corner. Further masks at a
+// vertex are chained from it through slots kept apart.
 struct ExtraSlot {
     std::uint32_t mask;
     std::uint32_t next;
@@ -240,16 +249,23 @@ void blockGeometry(FaceBlock& t) {
 // back to back leave only the rounding of their angles.
 constexpr float kCancelled = 1e-5f;
 
+// A slot gathered into another at the same position.
+struct Move {
+    std::uint32_t from, to;
+};
+
 // The working arrays, kept from one mesh to the next: a large model's meshes
 // then reuse one allocation instead of asking the system for fresh pages
 // for each. They hold a few megabytes after the largest mesh.
 struct Scratch {
-    std::vector<HashEntry> hashTable;
-    std::vector<std::uint32_t> position;
-    std::vector<std::uint32_t> firstMask;  // per position
-    std::vector<Sum> firstSum;             // per position, valid once its mask is not 0
-    std::vector<std::uint32_t> chain;      // per position, its first slot kept apart; filled when one is made
+    std::vector<std::uint32_t> firstMask;  // per vertex
+    std::vector<Sum> firstSum;             // per vertex, valid once its mask is not 0
+    std::vector<std::uint32_t> chain;      // per vertex, its first slot kept apart; filled when one is made
     std::vector<ExtraSlot> extra;
+    std::vector<std::uint32_t> used;       // the vertices smooth corners take
+    std::vector<HashEntry> hashTable;
+    std::vector<std::uint32_t> firstAtPosition;  // per used vertex, when some share a position
+    std::vector<Move> moved;                     // slots gathered into others
     std::vector<std::uint8_t> cancelled;
     FaceBlock block;
 };
@@ -263,53 +279,57 @@ thread_local Scratch scratch;
     to.weight += w * unit[3];
 }
 
-// A mask other than a position's first: its slot kept apart, made when new;
-// the slot's number counts after the first slots.
-[[gnu::noinline]] std::uint32_t addToExtraSlot(Scratch& work, std::uint32_t positionCount, std::uint32_t p,
-                                               std::uint32_t mask, const float unit[4], float w) {
-    if (work.chain.empty()) work.chain.assign(positionCount, kNone);
-    std::uint32_t s = work.chain[p];
-    while (s != kNone && work.extra[s].mask != mask) s = work.extra[s].next;
-    if (s == kNone) {
-        s = static_cast<std::uint32_t>(work.extra.size());
-        work.extra.push_back({mask, work.chain[p], {0.0f, 0.0f, 0.0f, 0.0f}});
-        work.chain[p] = s;
-    }
-    addWeighted(work.extra[s].sum, unit, w);
-    return positionCount + s;
-}
-
 // The first slots, where nearly every corner adds to.
 struct FirstSlots {
     std::uint32_t* mask;
     Sum* sum;
-    std::uint32_t count;  // positions
+    std::uint32_t count;  // vertices that can have one
 };
 
-// Adds a face's weighted normal to the slot of `mask` at position `p`; the
+// The slot kept apart for `mask` at vertex `v`, made (its sums zero) when
+// there is none; its number, which counts after the first slots.
+std::uint32_t extraSlot(Scratch& work, std::uint32_t firstCount, std::uint32_t v, std::uint32_t mask) {
+    if (work.chain.empty()) work.chain.assign(firstCount, kNone);
+    std::uint32_t s = work.chain[v];
+    while (s != kNone && work.extra[s].mask != mask) s = work.extra[s].next;
+    if (s == kNone) {
+        s = static_cast<std::uint32_t>(work.extra.size());
+        work.extra.push_back({mask, work.chain[v], {0.0f, 0.0f, 0.0f, 0.0f}});
+        work.chain[v] = s;
+    }
+    return firstCount + s;
+}
+
+// A mask other than a vertex's first: its slot kept apart.
+[[gnu::noinline]] std::uint32_t addToExtraSlot(Scratch& work, std::uint32_t firstCount, std::uint32_t v,
+                                               std::uint32_t mask, const float unit[4], float w) {
+    const std::uint32_t s = extraSlot(work, firstCount, v, mask);
+    addWeighted(work.extra[s - firstCount].sum, unit, w);
+    return s;
+}
+
+// Adds a face's weighted normal to the slot of `mask` at vertex `v`; the
 // slot's number, first slots before those kept apart.
-[[gnu::always_inline]] inline std::uint32_t addToSlot(FirstSlots first, Scratch& work, std::uint32_t p,
+[[gnu::always_inline]] inline std::uint32_t addToSlot(FirstSlots first, Scratch& work, std::uint32_t v,
                                                       std::uint32_t mask, const float unit[4], float w) {
-    const std::uint32_t firstMask = first.mask[p];
+    const std::uint32_t firstMask = first.mask[v];
     if (firstMask == mask) {
-        addWeighted(first.sum[p], unit, w);
-        return p;
+        addWeighted(first.sum[v], unit, w);
+        return v;
     }
     if (firstMask == 0) {
-        first.mask[p] = mask;
-        first.sum[p] = {w * unit[0], w * unit[1], w * unit[2], w * unit[3]};
-        return p;
+        first.mask[v] = mask;
+        first.sum[v] = {w * unit[0], w * unit[1], w * unit[2], w * unit[3]};
+        return v;
     }
-    return addToExtraSlot(work, first.count, p, mask, unit, w);
+    return addToExtraSlot(work, first.count, v, mask, unit, w);
 }
 
 // The block's usual triangles from `i` on: smooth, with their geometry from
 // the block. Each corner's sum taken and its entry written (`base` plus the
 // slot's number). Stops at the first other triangle; its index, or `count`.
-template <bool kOwnPositions>
 std::size_t addUsualTriangles(const FaceBlock& block, std::size_t i, std::size_t count, const std::uint16_t* faces,
-                              std::uint32_t* cornerOut, const std::uint32_t* position, FirstSlots first,
-                              Scratch& work, std::uint32_t base) {
+                              std::uint32_t* cornerOut, FirstSlots first, Scratch& work, std::uint32_t base) {
     for (; i < count; ++i) {
         const std::uint32_t mask = block.mask[i];
         if (!block.inRange[i] || mask == 0) [[unlikely]]
@@ -317,12 +337,39 @@ std::size_t addUsualTriangles(const FaceBlock& block, std::size_t i, std::size_t
         const std::uint16_t* corner = faces + 3 * i;
         const float unit[4] = {block.nx[i], block.ny[i], block.nz[i], 1.0f};
         const float angle[3] = {block.angleA[i], block.angleB[i], block.angleC[i]};
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::uint32_t p = kOwnPositions ? std::uint32_t{corner[k]} : position[corner[k]];
-            cornerOut[3 * i + k] = base + addToSlot(first, work, p, mask, unit, angle[k]);
-        }
+        for (std::size_t k = 0; k < 3; ++k)
+            cornerOut[3 * i + k] = base + addToSlot(first, work, corner[k], mask, unit, angle[k]);
     }
     return i;
+}
+
+// Vertices at one position: every slot of a later one added into the slot
+// of the same mask at the first one, and marked as gone (mask 0). Its corners
+// keep its entry, which takes the normal of the slot it went to: `moved`
+// lists them, each with that slot.
+void gatherSharedPositions(Scratch& work, FirstSlots first, std::vector<Move>& moved) {
+    const std::vector<std::uint32_t>& firstAt = work.firstAtPosition;
+    auto sumOf = [&](std::uint32_t s) -> Sum& { return s < first.count ? first.sum[s] : work.extra[s - first.count].sum; };
+    auto add = [](Sum& to, const Sum& from) {
+        to.x += from.x, to.y += from.y, to.z += from.z, to.weight += from.weight;
+    };
+    for (const std::uint32_t v : work.used) {
+        const std::uint32_t to = firstAt[v];
+        if (to == v) continue;
+        auto slotAt = [&](std::uint32_t mask) {
+            return first.mask[to] == mask ? to : extraSlot(work, first.count, to, mask);
+        };
+        const std::uint32_t own = slotAt(first.mask[v]);
+        add(sumOf(own), first.sum[v]);
+        moved.push_back({v, own});
+        first.mask[v] = 0;
+        for (std::uint32_t e = work.chain.empty() ? kNone : work.chain[v]; e != kNone; e = work.extra[e].next) {
+            const std::uint32_t s = slotAt(work.extra[e].mask);  // may move the slots kept apart
+            add(sumOf(s), work.extra[e].sum);
+            moved.push_back({first.count + e, s});
+            work.extra[e].mask = 0;
+        }
+    }
 }
 
 }  // namespace
@@ -340,36 +387,33 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
     const std::size_t vertexCount = vertices.size() / 3;
     const std::size_t faceCount = faces.size() / 3;
     out.corners.resize(3 * faceCount);
-    auto smooth = [&](std::size_t f) { return f < masks.size() && masks[f] != 0 && !(f < flat.size() && flat[f]); };
+    const std::size_t maskedEnd = std::min(masks.size(), faceCount), flatEnd = std::min(flat.size(), faceCount);
+    auto smooth = [&](std::size_t f) { return f < maskedEnd && masks[f] != 0 && !(f < flatEnd && flat[f]); };
     bool anySmooth = false;
     for (std::size_t f = 0; f < faceCount && !anySmooth; ++f) anySmooth = smooth(f);
 
     Scratch& work = scratch;  // one look-up of the thread's copy
-    std::uint32_t positionCount = 0;
-    std::vector<std::uint32_t>& position = work.position;
     std::vector<std::uint32_t>& firstMask = work.firstMask;
     std::vector<Sum>& firstSum = work.firstSum;
     std::vector<ExtraSlot>& extra = work.extra;
     extra.clear();
     work.chain.clear();
-    firstMask.clear();
-    if (anySmooth) {
-        positionNumbers(vertices, work.hashTable, position, positionCount);
-        firstMask.assign(positionCount, 0);
-        if (firstSum.size() < positionCount) firstSum.resize(positionCount);
-    }
-    // When every vertex has a position of its own (the usual case), the
-    // vertex number is the position's number and the lookup is skipped.
-    const bool ownPositions = positionCount == vertexCount;
+    // Only the first 65,536 vertices can be named by a triangle.
+    const auto firstCount = static_cast<std::uint32_t>(anySmooth ? std::min<std::size_t>(vertexCount, 65536) : 0);
+    firstMask.assign(firstCount, 0);
+    if (firstSum.size() < firstCount) firstSum.resize(firstCount);
     // Entry f of the table is triangle f's own normal; the smooth sums follow,
-    // the table entry of slot s being base + s.
+    // the table entry of slot s being base + s. The first slots' entries are
+    // made room for now and those kept apart at the end, so that a table
+    // reused from a mesh of the same size is not filled with zeros again
+    // before its entries are written. An entry no corner takes is left as it
+    // was.
     const std::size_t base = faceCount;
-    out.table.resize(3 * faceCount);
+    out.table.resize(3 * (base + firstCount));
 
     const float* v = vertices.data();
     FaceBlock& block = work.block;
-    const FirstSlots first{firstMask.data(), firstSum.data(), positionCount};
-    const std::size_t maskedEnd = std::min(masks.size(), faceCount), flatEnd = std::min(flat.size(), faceCount);
+    const FirstSlots first{firstMask.data(), firstSum.data(), firstCount};
     // A triangle of the block whose geometry the block could not give, or
     // that is not smooth: its corners' entries, and its sums if it is smooth.
     auto otherTriangle = [&](std::size_t i, std::size_t f) {
@@ -395,10 +439,8 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
             own[0] = unit[0], own[1] = unit[1], own[2] = unit[2];
             return;
         }
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::uint32_t p = ownPositions ? std::uint32_t{corner[k]} : position[corner[k]];
-            cornerOut[k] = static_cast<std::uint32_t>(base + addToSlot(first, work, p, mask, unit, angle[k]));
-        }
+        for (std::size_t k = 0; k < 3; ++k)
+            cornerOut[k] = static_cast<std::uint32_t>(base + addToSlot(first, work, corner[k], mask, unit, angle[k]));
     };
     for (std::size_t start = 0; start < faceCount; start += kBlock) {
         const std::size_t count = std::min(kBlock, faceCount - start);
@@ -422,20 +464,27 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
         // so that the sums are added up as one triangle after another.
         const std::uint16_t* blockFaces = faces.data() + 3 * start;
         std::uint32_t* blockCorners = out.corners.data() + 3 * start;
-        const auto entryBase = static_cast<std::uint32_t>(base);
         for (std::size_t i = 0; i < count; ++i) {
-            i = ownPositions ? addUsualTriangles<true>(block, i, count, blockFaces, blockCorners, position.data(), first,
-                                                       work, entryBase)
-                             : addUsualTriangles<false>(block, i, count, blockFaces, blockCorners, position.data(),
-                                                        first, work, entryBase);
+            i = addUsualTriangles(block, i, count, blockFaces, blockCorners, first, work, static_cast<std::uint32_t>(base));
             if (i < count) otherTriangle(i, start + i);
         }
     }
-    if (firstMask.empty()) return;
+    if (firstCount == 0) return;
+
+    // The vertices the smooth corners took, and which of them share a
+    // position: their sums gathered at the first of them.
+    std::vector<std::uint32_t>& used = work.used;
+    used.clear();
+    work.moved.clear();
+    for (std::uint32_t u = 0; u < firstCount; ++u)
+        if (firstMask[u] != 0) used.push_back(u);
+    if (!used.empty() && sharedPositions(vertices, used, work.hashTable, work.firstAtPosition)) {
+        gatherSharedPositions(work, first, work.moved);
+    }
 
     // Each slot's normal: its own sum plus those of the other masks at its
     // position that share a bit with it.
-    const std::size_t slotCount = positionCount + extra.size();
+    const std::size_t slotCount = firstCount + extra.size();
     out.table.resize(3 * (base + slotCount));
     std::vector<std::uint8_t>& cancelled = work.cancelled;  // per slot, filled when one is
     cancelled.clear();
@@ -454,9 +503,9 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
         n[2] = z * inverse;
     };
     const std::vector<std::uint32_t>& chain = work.chain;
-    for (std::uint32_t p = 0; p < positionCount; ++p) {
+    for (const std::uint32_t p : used) {
         const std::uint32_t mask = firstMask[p];
-        if (mask == 0) continue;  // no smooth corner here takes the entry
+        if (mask == 0) continue;  // gathered into another vertex at its position
         const Sum& sum = firstSum[p];
         if (chain.empty() || chain[p] == kNone) {  // one mask
             write(p, sum.x, sum.y, sum.z, sum.weight);
@@ -469,7 +518,7 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
             const Sum* sum;
         };
         auto entryAt = [&](std::uint32_t e) -> Entry {
-            return e == kNone ? Entry{p, mask, &sum} : Entry{positionCount + e, extra[e].mask, &extra[e].sum};
+            return e == kNone ? Entry{p, mask, &sum} : Entry{firstCount + e, extra[e].mask, &extra[e].sum};
         };
         auto after = [&](std::uint32_t e) { return e == kNone ? chain[p] : extra[e].next; };
         constexpr std::uint32_t kEnd = kNone - 1;  // kNone stands for the first slot here
@@ -487,6 +536,13 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
             }
             write(own.number, x, y, z, weight);
         }
+    }
+    // A gathered slot's entry: the normal of the slot it went to.
+    for (const Move& move : work.moved) {
+        const float* from = out.table.data() + 3 * (base + move.to);
+        float* to = out.table.data() + 3 * (base + move.from);
+        to[0] = from[0], to[1] = from[1], to[2] = from[2];
+        if (!cancelled.empty() && cancelled[move.to]) cancelled[move.from] = 1;
     }
     if (!cancelled.empty()) {
         for (std::size_t corner = 0; corner < out.corners.size(); ++corner) {
