@@ -176,9 +176,10 @@ bool sharedPositions(std::span<const float> vertices, std::span<const std::uint3
 
 // One mask's running sums at one vertex: the faces' normals weighted by
 // their angles there, and the angles. Four floats side by side, added to as
-// one vector.
-struct alignas(16) Sum {
-    float x, y, z, weight;
+// one vector (each lane as the scalar sum would be).
+using Float4 = float __attribute__((vector_size(16)));
+struct Sum {
+    Float4 v;  // x, y, z, weight
 };
 // Each vertex has a first slot of its own: its mask (0 while no smooth
 // corner has reached it) in one array and its sums in another, so that the
@@ -271,13 +272,8 @@ struct Scratch {
 };
 thread_local Scratch scratch;
 
-// `to` += `w` × (unit, 1), in the order the scalar code would add.
-[[gnu::always_inline]] inline void addWeighted(Sum& to, const float unit[4], float w) {
-    to.x += w * unit[0];
-    to.y += w * unit[1];
-    to.z += w * unit[2];
-    to.weight += w * unit[3];
-}
+// `to` += `w` × (unit, 1).
+[[gnu::always_inline]] inline void addWeighted(Sum& to, Float4 unit, float w) { to.v += unit * w; }
 
 // The first slots, where nearly every corner adds to.
 struct FirstSlots {
@@ -294,7 +290,7 @@ std::uint32_t extraSlot(Scratch& work, std::uint32_t firstCount, std::uint32_t v
     while (s != kNone && work.extra[s].mask != mask) s = work.extra[s].next;
     if (s == kNone) {
         s = static_cast<std::uint32_t>(work.extra.size());
-        work.extra.push_back({mask, work.chain[v], {0.0f, 0.0f, 0.0f, 0.0f}});
+        work.extra.push_back({mask, work.chain[v], {Float4{0.0f, 0.0f, 0.0f, 0.0f}}});
         work.chain[v] = s;
     }
     return firstCount + s;
@@ -302,7 +298,7 @@ std::uint32_t extraSlot(Scratch& work, std::uint32_t firstCount, std::uint32_t v
 
 // A mask other than a vertex's first: its slot kept apart.
 [[gnu::noinline]] std::uint32_t addToExtraSlot(Scratch& work, std::uint32_t firstCount, std::uint32_t v,
-                                               std::uint32_t mask, const float unit[4], float w) {
+                                               std::uint32_t mask, Float4 unit, float w) {
     const std::uint32_t s = extraSlot(work, firstCount, v, mask);
     addWeighted(work.extra[s - firstCount].sum, unit, w);
     return s;
@@ -311,7 +307,7 @@ std::uint32_t extraSlot(Scratch& work, std::uint32_t firstCount, std::uint32_t v
 // Adds a face's weighted normal to the slot of `mask` at vertex `v`; the
 // slot's number, first slots before those kept apart.
 [[gnu::always_inline]] inline std::uint32_t addToSlot(FirstSlots first, Scratch& work, std::uint32_t v,
-                                                      std::uint32_t mask, const float unit[4], float w) {
+                                                      std::uint32_t mask, Float4 unit, float w) {
     const std::uint32_t firstMask = first.mask[v];
     if (firstMask == mask) {
         addWeighted(first.sum[v], unit, w);
@@ -319,7 +315,7 @@ std::uint32_t extraSlot(Scratch& work, std::uint32_t firstCount, std::uint32_t v
     }
     if (firstMask == 0) {
         first.mask[v] = mask;
-        first.sum[v] = {w * unit[0], w * unit[1], w * unit[2], w * unit[3]};
+        first.sum[v].v = unit * w;
         return v;
     }
     return addToExtraSlot(work, first.count, v, mask, unit, w);
@@ -335,10 +331,10 @@ std::size_t addUsualTriangles(const FaceBlock& block, std::size_t i, std::size_t
         if (!block.inRange[i] || mask == 0) [[unlikely]]
             break;
         const std::uint16_t* corner = faces + 3 * i;
-        const float unit[4] = {block.nx[i], block.ny[i], block.nz[i], 1.0f};
-        const float angle[3] = {block.angleA[i], block.angleB[i], block.angleC[i]};
-        for (std::size_t k = 0; k < 3; ++k)
-            cornerOut[3 * i + k] = base + addToSlot(first, work, corner[k], mask, unit, angle[k]);
+        const Float4 unit = {block.nx[i], block.ny[i], block.nz[i], 1.0f};
+        cornerOut[3 * i] = base + addToSlot(first, work, corner[0], mask, unit, block.angleA[i]);
+        cornerOut[3 * i + 1] = base + addToSlot(first, work, corner[1], mask, unit, block.angleB[i]);
+        cornerOut[3 * i + 2] = base + addToSlot(first, work, corner[2], mask, unit, block.angleC[i]);
     }
     return i;
 }
@@ -350,9 +346,7 @@ std::size_t addUsualTriangles(const FaceBlock& block, std::size_t i, std::size_t
 void gatherSharedPositions(Scratch& work, FirstSlots first, std::vector<Move>& moved) {
     const std::vector<std::uint32_t>& firstAt = work.firstAtPosition;
     auto sumOf = [&](std::uint32_t s) -> Sum& { return s < first.count ? first.sum[s] : work.extra[s - first.count].sum; };
-    auto add = [](Sum& to, const Sum& from) {
-        to.x += from.x, to.y += from.y, to.z += from.z, to.weight += from.weight;
-    };
+    auto add = [](Sum& to, const Sum& from) { to.v += from.v; };
     for (const std::uint32_t v : work.used) {
         const std::uint32_t to = firstAt[v];
         if (to == v) continue;
@@ -421,7 +415,7 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
         std::uint32_t* cornerOut = out.corners.data() + 3 * f;
         float* own = out.table.data() + 3 * f;
         const std::uint32_t mask = block.mask[i];
-        float unit[4] = {0.0f, 0.0f, 0.0f, 1.0f}, angle[3];
+        float unit[3], angle[3];
         bool drawn = block.usable[i];
         if (drawn && block.inRange[i]) {
             unit[0] = block.nx[i], unit[1] = block.ny[i], unit[2] = block.nz[i];
@@ -439,8 +433,9 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
             own[0] = unit[0], own[1] = unit[1], own[2] = unit[2];
             return;
         }
+        const Float4 unit4 = {unit[0], unit[1], unit[2], 1.0f};
         for (std::size_t k = 0; k < 3; ++k)
-            cornerOut[k] = static_cast<std::uint32_t>(base + addToSlot(first, work, corner[k], mask, unit, angle[k]));
+            cornerOut[k] = static_cast<std::uint32_t>(base + addToSlot(first, work, corner[k], mask, unit4, angle[k]));
     };
     for (std::size_t start = 0; start < faceCount; start += kBlock) {
         const std::size_t count = std::min(kBlock, faceCount - start);
@@ -508,7 +503,7 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
         if (mask == 0) continue;  // gathered into another vertex at its position
         const Sum& sum = firstSum[p];
         if (chain.empty() || chain[p] == kNone) {  // one mask
-            write(p, sum.x, sum.y, sum.z, sum.weight);
+            write(p, sum.v[0], sum.v[1], sum.v[2], sum.v[3]);
             continue;
         }
         // The first slot, then those kept apart: each with every other that
@@ -528,11 +523,11 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
         };
         for (std::uint32_t e = kNone; e != kEnd; e = step(e)) {
             const Entry own = entryAt(e);
-            float x = own.sum->x, y = own.sum->y, z = own.sum->z, weight = own.sum->weight;
+            float x = own.sum->v[0], y = own.sum->v[1], z = own.sum->v[2], weight = own.sum->v[3];
             for (std::uint32_t t = kNone; t != kEnd; t = step(t)) {
                 const Entry other = entryAt(t);
                 if (t == e || (other.mask & own.mask) == 0) continue;
-                x += other.sum->x, y += other.sum->y, z += other.sum->z, weight += other.sum->weight;
+                x += other.sum->v[0], y += other.sum->v[1], z += other.sum->v[2], weight += other.sum->v[3];
             }
             write(own.number, x, y, z, weight);
         }
