@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "render/no_vertex.h"
 
@@ -503,7 +504,17 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
         if (mask == 0) continue;  // gathered into another vertex at its position
         const Sum& sum = firstSum[p];
         if (chain.empty() || chain[p] == kNone) {  // one mask
-            write(p, sum.v[0], sum.v[1], sum.v[2], sum.v[3]);
+            const float x = sum.v[0], y = sum.v[1], z = sum.v[2];
+            const float length = std::sqrt(x * x + y * y + z * z);
+            if (!(length > kCancelled * sum.v[3]) || !(length <= std::numeric_limits<float>::max())) [[unlikely]] {
+                write(p, x, y, z, sum.v[3]);
+                continue;
+            }
+            const float inverse = 1.0f / length;
+            float* n = out.table.data() + 3 * (base + p);
+            n[0] = x * inverse;
+            n[1] = y * inverse;
+            n[2] = z * inverse;
             continue;
         }
         // The first slot, then those kept apart: each with every other that
