@@ -218,7 +218,7 @@ struct FaceBlock {
 // left there from the block before is computed and never read): with a
 // count known when compiling, the loop becomes vector instructions at -O2
 // as well as at -O3.
-void blockGeometry(FaceBlock& t) {
+[[gnu::always_inline]] inline void blockGeometryLoop(FaceBlock& t) {
     constexpr float kLow = 1e-14f, kHigh = 1e14f;
     for (std::size_t i = 0; i < kBlock; ++i) {
         const float abx = t.bx[i] - t.ax[i], aby = t.by[i] - t.ay[i], abz = t.bz[i] - t.az[i];
@@ -246,6 +246,27 @@ void blockGeometry(FaceBlock& t) {
         t.angleC[i] = blockAcos(dotC / std::sqrt(ac2 * bc2));
     }
 }
+
+// The loop in the widest vectors the processor has: eight floats where it
+// has AVX2 (without fused multiply-adds, so every lane rounds as the
+// four-wide and the scalar code do), four otherwise.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void blockGeometryWide(FaceBlock& t) { blockGeometryLoop(t); }
+void blockGeometryNarrow(FaceBlock& t) { blockGeometryLoop(t); }
+bool hasWideVectors() {
+    __builtin_cpu_init();  // this may run before the library's own start-up has asked
+    return __builtin_cpu_supports("avx2");
+}
+const bool kWideVectors = hasWideVectors();
+void blockGeometry(FaceBlock& t) {
+    if (kWideVectors)
+        blockGeometryWide(t);
+    else
+        blockGeometryNarrow(t);
+}
+#else
+void blockGeometry(FaceBlock& t) { blockGeometryLoop(t); }
+#endif
 
 // A sum shorter than this part of its weights is taken as cancelled: faces
 // back to back leave only the rounding of their angles.
