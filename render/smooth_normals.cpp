@@ -367,7 +367,9 @@ std::size_t addUsualTriangles(const FaceBlock& block, std::size_t i, std::size_t
 // lists them, each with that slot.
 void gatherSharedPositions(Scratch& work, FirstSlots first, std::vector<Move>& moved) {
     const std::vector<std::uint32_t>& firstAt = work.firstAtPosition;
-    auto sumOf = [&](std::uint32_t s) -> Sum& { return s < first.count ? first.sum[s] : work.extra[s - first.count].sum; };
+    auto sumOf = [&](std::uint32_t s) -> Sum& {
+        return s < first.count ? first.sum[s] : work.extra[s - first.count].sum;
+    };
     auto add = [](Sum& to, const Sum& from) { to.v += from.v; };
     for (const std::uint32_t v : work.used) {
         const std::uint32_t to = firstAt[v];
@@ -481,8 +483,9 @@ void smoothingGroupNormals(std::span<const float> vertices, std::span<const std:
         // so that the sums are added up as one triangle after another.
         const std::uint16_t* blockFaces = faces.data() + 3 * start;
         std::uint32_t* blockCorners = out.corners.data() + 3 * start;
+        const auto entryBase = static_cast<std::uint32_t>(base);
         for (std::size_t i = 0; i < count; ++i) {
-            i = addUsualTriangles(block, i, count, blockFaces, blockCorners, first, work, static_cast<std::uint32_t>(base));
+            i = addUsualTriangles(block, i, count, blockFaces, blockCorners, first, work, entryBase);
             if (i < count) otherTriangle(i, start + i);
         }
     }

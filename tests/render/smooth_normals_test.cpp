@@ -220,7 +220,8 @@ TEST(SmoothingGroupNormals, VerticesSplitAtAPositionGiveTheNormalsOfSharedOnes) 
         for (std::size_t corner = 0; corner < kCubeFaces.size(); ++corner) {
             const std::uint16_t v = kCubeFaces[corner];
             const auto [at, added] = vertexOf.emplace(std::pair{corner / 3 / trianglesApart, v}, s.corners.size() / 3);
-            if (added) s.corners.insert(s.corners.end(), kCubeCorners.begin() + 3 * v, kCubeCorners.begin() + 3 * v + 3);
+            const auto xyz = kCubeCorners.begin() + 3 * std::ptrdiff_t{v};
+            if (added) s.corners.insert(s.corners.end(), xyz, xyz + 3);
             s.faces.push_back(at->second);
         }
         return s;
