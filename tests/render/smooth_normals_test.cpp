@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/model_types.h"
@@ -200,6 +201,60 @@ TEST(SmoothingGroupNormals, BackToBackFacesFallBackToTheirOwnNormal) {
     for (std::size_t k = 0; k < 3; ++k) {
         expectNear(cornerNormal(normals, 0, k), {0, 0, 1}, "front");
         expectNear(cornerNormal(normals, 1, k), {0, 0, -1}, "back");
+    }
+}
+
+// The cube as exporters write it for texture coordinates: each side on four
+// vertices of its own, or each triangle on three, so that three or six
+// vertex numbers meet at each of its corners. Vertices at one position are
+// one position whatever their numbers, with any mix of masks among them;
+// faces back to back fall back to their own normal on such vertices too.
+TEST(SmoothingGroupNormals, VerticesSplitAtAPositionGiveTheNormalsOfSharedOnes) {
+    struct Split {
+        std::vector<float> corners;
+        std::vector<std::uint16_t> faces;
+    };
+    auto split = [](std::size_t trianglesApart) {
+        Split s;
+        std::map<std::pair<std::size_t, std::uint16_t>, std::uint16_t> vertexOf;  // (part, cube vertex)
+        for (std::size_t corner = 0; corner < kCubeFaces.size(); ++corner) {
+            const std::uint16_t v = kCubeFaces[corner];
+            const auto [at, added] = vertexOf.emplace(std::pair{corner / 3 / trianglesApart, v}, s.corners.size() / 3);
+            const auto xyz = kCubeCorners.begin() + 3 * std::ptrdiff_t{v};
+            if (added) s.corners.insert(s.corners.end(), xyz, xyz + 3);
+            s.faces.push_back(at->second);
+        }
+        return s;
+    };
+    const Split splits[] = {split(2), split(1)};
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> masks;
+    } cases[] = {
+        {"one group", std::vector<std::uint32_t>(12, 1)},
+        {"a group per side", cubeMasks([](std::size_t side) { return 1u << side; })},
+        {"masks sharing bits", {1, 1, 0, 0, 2, 2, 0, 0, 3, 3, 0, 0}},
+        {"two masks a side", cubeMasks([](std::size_t side) { return side % 2 ? 1u : 6u; })},
+        {"mixed in a side", {1, 2, 1, 2, 3, 4, 4, 3, 8, 1, 6, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shared = render::smoothingGroupNormals(kCubeCorners, kCubeFaces, c.masks, {});
+        for (const Split& s : splits) {
+            const auto normals = render::smoothingGroupNormals(s.corners, s.faces, c.masks, {});
+            for (std::size_t f = 0; f < 12; ++f)
+                for (std::size_t k = 0; k < 3; ++k)
+                    expectNear(cornerNormal(normals, f, k), cornerNormal(shared, f, k),
+                               std::to_string(s.corners.size() / 3) + " vertices, face " + std::to_string(f));
+        }
+    }
+    const std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::vector<std::uint16_t> faces = {0, 1, 2, 3, 5, 4};
+    const std::vector<std::uint32_t> masks = {1, 1};
+    const auto backToBack = render::smoothingGroupNormals(xyz, faces, masks, {});
+    for (std::size_t k = 0; k < 3; ++k) {
+        expectNear(cornerNormal(backToBack, 0, k), {0, 0, 1}, "front");
+        expectNear(cornerNormal(backToBack, 1, k), {0, 0, -1}, "back");
     }
 }
 
