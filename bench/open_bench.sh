@@ -14,9 +14,11 @@
 #   picture, by path  dolmira --output at 640 x 480 (OSMesa, no window)
 #   f3d picture       f3d --output at 640 x 480 (it needs the X display)
 #
-# Two models: the large generated one of output_bench.sh (45 grids, 88 MB)
-# and a real-world-shaped one (load_bench --generate-scene-like: 256 tubes
-# with smoothing groups and a keyframer, 3.6 MB), the latter without f3d.
+# Two models: the large generated one with smoothing groups (load_bench
+# --generate --smoothing: 40 grids, 89 MB, 2.6 M triangles, each face in a
+# group, as a modelling tool writes a terrain) and a real-world-shaped one
+# (load_bench --generate-scene-like: 256 tubes with smoothing groups and a
+# keyframer, 3.6 MB), the latter without f3d.
 # Needs an X display (tests/support/with_xvfb.sh bench/open_bench.sh).
 #
 #   bench/open_bench.sh [BUILD_DIR] [RUNS]      (defaults: build, 7)
@@ -31,7 +33,7 @@ shim=$build/bench/libdolmira_first_frame.so
 [ -f "$shim" ] || shim=$build/libdolmira_first_frame.so
 
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) cores; load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/bench/load_bench" --generate "$work/large.3ds" --objects 45 >/dev/null
+"$build/bench/load_bench" --generate "$work/large.3ds" --smoothing >/dev/null
 "$build/bench/load_bench" --generate-scene-like "$work/scene.3ds" >/dev/null
 
 # One run: label, then the command; appends "label wall_ms peak_kb cpu_ms".
