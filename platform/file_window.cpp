@@ -8,6 +8,17 @@
 
 namespace platform {
 
+void FileWindow::readFirst(std::uint64_t length) {
+    if (length == 0) {
+        status_ = Status::Empty;
+        return;
+    }
+    size_ = static_cast<std::size_t>(std::min<std::uint64_t>(length, kMostBytes));
+    status_ = Status::Read;  // for fill
+    const std::int64_t got = fill(0, std::min(size_, kWindowBytes));
+    status_ = got < 0 ? Status::ReadFailed : got == 0 ? Status::Empty : Status::Read;
+}
+
 std::span<const unsigned char> FileWindow::bytes(std::size_t from, std::size_t n) {
     if (status_ != Status::Read || from >= size_) return {};
     n = std::min(n, size_ - from);

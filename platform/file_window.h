@@ -41,6 +41,9 @@ public:
     std::span<const unsigned char> bytes(std::size_t from, std::size_t n);
 
 private:
+    // Takes the file's `length` as found at opening and reads the first
+    // window, setting the status by what came.
+    void readFirst(std::uint64_t length);
     // Reads from `from` on into a window of at least `n` bytes (fewer at the
     // file's end): what readAt gave, -1 also when there is no memory for it.
     std::int64_t fill(std::size_t from, std::size_t n);

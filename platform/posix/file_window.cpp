@@ -1,7 +1,6 @@
 // The descriptor stays open for the reads; each is a pread at its place.
 #include "platform/file_window.h"
 
-#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -23,14 +22,7 @@ FileWindow::FileWindow(const std::string& path) {
         return;
     }
     handle_ = fd;
-    if (info.st_size <= 0) {
-        status_ = Status::Empty;
-        return;
-    }
-    size_ = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), kMostBytes));
-    status_ = Status::Read;  // for fill
-    const std::int64_t got = fill(0, std::min(size_, kWindowBytes));
-    status_ = got < 0 ? Status::ReadFailed : got == 0 ? Status::Empty : Status::Read;
+    readFirst(info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0);
 }
 
 FileWindow::~FileWindow() {

@@ -26,14 +26,7 @@ FileWindow::FileWindow(const std::string& path) {
         status_ = Status::ReadFailed;  // no trustworthy length to bound the reads by
         return;
     }
-    if (length.QuadPart <= 0) {
-        status_ = Status::Empty;
-        return;
-    }
-    size_ = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length.QuadPart), kMostBytes));
-    status_ = Status::Read;  // for fill
-    const std::int64_t got = fill(0, std::min(size_, kWindowBytes));
-    status_ = got < 0 ? Status::ReadFailed : got == 0 ? Status::Empty : Status::Read;
+    readFirst(length.QuadPart > 0 ? static_cast<std::uint64_t>(length.QuadPart) : 0);
 }
 
 FileWindow::~FileWindow() {
