@@ -117,9 +117,10 @@ def since(viewer):
 
 
 class PanelTest(unittest.TestCase):
-    def toggled(self, key, tag, corner_top, expect_lines):
+    def toggled(self, key, tag, corner_top, expect_lines, ready=lambda lines: True):
         """Shows a panel with key over the still scene and hides it again;
-        returns the lines it echoed."""
+        returns the lines it echoed, once there are expect_lines of them
+        and they are ready."""
         folder = still_scene()
         try:
             with Viewer(data_dir=folder, env=ECHO) as viewer:
@@ -129,7 +130,7 @@ class PanelTest(unittest.TestCase):
                 self.assertEqual(echoed(viewer, tag), [], "echoed before %s" % key)
 
                 press(viewer, key)
-                lines = viewer.wait_until(lambda: (lambda l: l if len(l) >= expect_lines else None)(
+                lines = viewer.wait_until(lambda: (lambda l: l if len(l) >= expect_lines and ready(l) else None)(
                     echoed(viewer, tag)), timeout=SETTLE)
                 self.assertIsNotNone(lines, viewer.output()[-2000:])
                 shown = viewer.wait_until(lambda: (lambda s: s if s.data != plain.data else None)(
@@ -159,7 +160,10 @@ class PanelTest(unittest.TestCase):
         self.assertEqual(lines, HELP + ["open: the built-in scene"])
 
     def test_f2_shows_the_frame_rate_and_the_eye_and_f2_again_gives_the_picture_back(self):
-        lines = self.toggled("F2", "[STATUS] ", False, 2)
+        # The rate is over the last second: "--" until a second of frames
+        # has been seen with the line shown, which the echo waits out.
+        lines = self.toggled("F2", "[STATUS] ", False, 2,
+                             lambda lines: any(re.match(r"\d+\.\d fps ", line) for line in lines[1::2]))
         # The built-in start, as an eye line takes it: (10, 10), turn 208.6.
         self.assertEqual(lines[0], "eye 10.00 10.00 208.6   height 3.00   pitch -16.7")
         rates = [re.fullmatch(r"(--|\d+\.\d) fps   29 models   (\d+) triangles   solid off", line)
