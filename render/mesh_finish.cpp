@@ -13,11 +13,6 @@
 
 namespace {
 
-// The modern reading draws from `batches`, whose normals come from the
-// smoothing groups; the per-vertex `normals` are the classic drawing's.
-// False leaves them empty for a modern mesh and saves their time and memory.
-constexpr bool kModernKeepsClassicNormals = false;
-
 bool triangleUsable(const std::uint16_t* corners, std::size_t vertexCount) {
     return corners[0] < vertexCount && corners[1] < vertexCount && corners[2] < vertexCount;
 }
@@ -39,7 +34,9 @@ void MeshObject::finishMesh(const std::map<std::string, Material>& materials) {
             return;
         }
     }
-    if (!modern || kModernKeepsClassicNormals) computeNormals();
+    // The per-vertex normals are the classic drawing's: a modern mesh draws
+    // from its batches, whose normals come from the smoothing groups.
+    if (!modern) computeNormals();
     expandFaceGroups();
 }
 
